@@ -1,0 +1,33 @@
+#pragma once
+// The frame loop shared by the desktop and headless runners. One frame:
+//   input -> Start of new components -> fixed steps (FixedUpdate, then physics and its
+//   contacts) -> Update -> tweens -> routines waiting for time, a frame or a condition ->
+//   LateUpdate -> drawing -> routines waiting for the end of the frame -> deferred destroys ->
+//   scene loads due.
+// Subsystems (physics, input, rendering, audio) hook in without the core knowing them.
+#include <functional>
+#include <string>
+
+#include "platform/core/Event.h"
+
+class Engine {
+ public:
+  // Runs one frame of `realDelta` seconds of wall time.
+  static void Tick(float realDelta);
+  // Destroys every object and scene and resets time, routines and tweens (tests, shutdown).
+  static void Reset();
+  static void ApplicationPause(bool paused);
+  static void ApplicationFocus(bool focused);
+  static void Quit();  // OnApplicationQuit to every component, then the runner stops
+  static bool quitRequested() { return quitRequested_; }
+  static void RequestQuit() { quitRequested_ = true; }
+
+  static Event<> onInput;            // start of frame: poll devices or feed bot input
+  static Event<float> onFixedStep;   // after FixedUpdate, with the fixed step: physics
+  static Event<> onDraw;             // after LateUpdate: rendering and UI
+  static Event<> onEndFrame;         // after end-of-frame routines
+  static Event<> onReset;            // subsystems drop their state
+
+ private:
+  static inline bool quitRequested_ = false;
+};
