@@ -1,0 +1,67 @@
+#pragma once
+// Keyboard, mouse, touch and gamepad, read once per frame. The desktop runner feeds it from the
+// window's events; bots and tests feed it through the Inject* calls, so game code reads the same
+// calls either way. Screen positions are pixels with (0, 0) at the bottom left.
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <glm/glm.hpp>
+
+enum class KeyCode {
+  None, A, B, C, D, E, F, G, H, I, J, K, L, M, N, O, P, Q, R, S, T, U, V, W, X, Y, Z,
+  Alpha0, Alpha1, Alpha2, Alpha3, Alpha4, Alpha5, Alpha6, Alpha7, Alpha8, Alpha9,
+  Space, Return, Escape, Backspace, Tab, LeftShift, RightShift, LeftControl, RightControl,
+  LeftAlt, RightAlt, UpArrow, DownArrow, LeftArrow, RightArrow, F1, F2, F3, F4, F5, F6, F7, F8,
+  F9, F10, F11, F12, Count
+};
+
+enum class TouchPhase { Began, Moved, Stationary, Ended, Canceled };
+
+struct Touch {
+  int fingerId = 0;
+  glm::vec2 position{0};
+  glm::vec2 deltaPosition{0};
+  TouchPhase phase = TouchPhase::Began;
+};
+
+class Input {
+ public:
+  static bool GetKey(KeyCode key);
+  static bool GetKeyDown(KeyCode key);  // pressed this frame
+  static bool GetKeyUp(KeyCode key);    // released this frame
+  static bool anyKeyDown();
+
+  // 0 left, 1 right, 2 middle.
+  static bool GetMouseButton(int button);
+  static bool GetMouseButtonDown(int button);
+  static bool GetMouseButtonUp(int button);
+  static glm::vec2 mousePosition();
+  static float mouseScrollDelta();
+
+  // The mouse's left button counts as one touch, as on a phone.
+  static int touchCount();
+  static Touch GetTouch(int index);
+
+  // "Horizontal" and "Vertical" (arrows, WASD, left stick), "Throttle", "Brake", "Nitro" (gamepad
+  // triggers and buttons, else keys), each -1..1.
+  static float GetAxis(std::string_view name);
+  static bool GetButton(std::string_view name);      // "Jump", "Fire1", "Submit", "Cancel"
+  static bool GetButtonDown(std::string_view name);
+
+  // Feeding side. Key and button states set here stay until changed; an axis override wins
+  // over devices until cleared.
+  static void InjectKey(KeyCode key, bool down);
+  static void InjectMouseButton(int button, bool down);
+  static void InjectMousePosition(glm::vec2 position);
+  static void InjectScroll(float delta);
+  static void SetAxisOverride(std::string_view name, float value);
+  static void ClearAxisOverride(std::string_view name);
+  static void ClearAxisOverrides();
+  static void InjectGamepadAxis(int axis, float value);   // SDL's axis numbering, -1..1
+  static void InjectGamepadButton(int button, bool down); // SDL's button numbering
+
+  // Runner side: called at the start of each frame, before new events are fed.
+  static void BeginFrame();
+  static void Reset();
+};
