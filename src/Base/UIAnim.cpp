@@ -32,7 +32,7 @@ void UIAnim::Awake() {
 void UIAnim::Start() {
   if (playAnimAtStart)
     Show();
-  else
+  else if (status_ == UIAnimStatus::IsHide)  // a Show that came before the first update goes on
     SetActive(false);
 }
 

@@ -1,0 +1,36 @@
+#include "platform/app/LaunchOptions.h"
+
+#include <iostream>
+
+#include <CLI/CLI.hpp>
+
+LaunchOptions& LaunchOptions::Current() {
+  static LaunchOptions options;
+  return options;
+}
+
+int ParseLaunchOptions(int argc, char** argv, LaunchOptions& o) {
+  CLI::App app{"Airtime - a car stunt game", "airtime"};
+  app.add_flag("--headless", o.headless, "Run the same game without a window, at a fixed 1/60 s frame");
+  app.add_option("--data-dir", o.dataDir, "Persistent data folder (default: the XDG data folder)");
+  app.add_option("--frames", o.frames, "Headless: stop after N frames")->check(CLI::NonNegativeNumber);
+  app.add_option("--seconds", o.seconds, "Headless: stop after S seconds of game time")->check(CLI::NonNegativeNumber);
+  app.add_flag("--autoplay", o.autoplay, "A bot plays: menus by their buttons, the car along the level's path");
+  app.add_option("--start-level", o.startLevel, "Open this level directly, e.g. SS0_LV0");
+  app.add_option("--services", o.servicesFile, "Settings file of the simulated outside services (JSON)");
+  app.add_option("--log-file", o.logFile, "Write every log line to this file");
+  app.add_option("--screenshot", o.screenshot, "Save a PNG of the last frame (window only)");
+  app.add_option("--width", o.width, "Window width")->check(CLI::Range(320, 7680));
+  app.add_option("--height", o.height, "Window height")->check(CLI::Range(240, 4320));
+  app.add_flag("--quiet", o.quiet, "Console shows warnings and errors only");
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::CallForHelp&) {
+    std::cout << app.help();
+    return 0;
+  } catch (const CLI::ParseError& e) {
+    std::cerr << "airtime: " << e.what() << "\n\n" << app.help();
+    return 2;
+  }
+  return -1;
+}

@@ -1,0 +1,25 @@
+#pragma once
+// What the runner was asked to do. The platform's flags: game logic never reads them; the
+// runner, the scene setup for a direct level start and the bot do.
+#include <string>
+
+struct LaunchOptions {
+  bool headless = false;
+  std::string dataDir;        // empty: the default data folder
+  long long frames = -1;      // headless run length; -1 runs until the game quits
+  double seconds = -1;
+  bool autoplay = false;
+  std::string startLevel;     // a level scene name, e.g. "SS0_LV0"
+  std::string servicesFile;
+  std::string logFile;
+  std::string screenshot;     // a PNG written at the end of the run (desktop)
+  int width = 1280;
+  int height = 720;
+  bool quiet = false;         // console shows warnings and errors only
+
+  static LaunchOptions& Current();
+};
+
+// Parses the command line. Returns -1 to go on, or the exit code to stop with (0 after --help,
+// 2 after a bad flag, with usage written to stderr).
+int ParseLaunchOptions(int argc, char** argv, LaunchOptions& options);

@@ -1,0 +1,130 @@
+#include "platform/app/Runner.h"
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <iostream>
+
+#include "platform/app/DesktopHost.h"
+#include "platform/core/Application.h"
+#include "platform/core/Engine.h"
+#include "platform/core/Log.h"
+#include "platform/core/Scene.h"
+#include "platform/core/Time.h"
+#include "platform/input/Input.h"
+#include "platform/store/Storage.h"
+
+namespace {
+
+constexpr float kHeadlessFrame = 1.0f / 60.0f;
+
+bool PrepareDataFolder(const std::string& dir, std::string& error) {
+  std::error_code ec;
+  std::filesystem::create_directories(dir, ec);
+  if (ec) {
+    error = "cannot create the data folder " + dir + ": " + ec.message();
+    return false;
+  }
+  return true;
+}
+
+bool RunLengthReached(const LaunchOptions& o, long long frames) {
+  if (o.frames >= 0 && frames >= o.frames) return true;
+  if (o.seconds >= 0 && Time::unscaledTime() + 1e-9 >= o.seconds) return true;
+  return false;
+}
+
+}  // namespace
+
+int RunGame(const LaunchOptions& options, const GameHooks& hooks) {
+  LaunchOptions::Current() = options;
+  Log::SetConsoleMinimumLevel(options.quiet ? LogLevel::Warning : LogLevel::Info);
+  if (!options.logFile.empty() && !Log::SetFile(options.logFile)) {
+    std::cerr << "airtime: cannot write the log file " << options.logFile << "\n";
+    return 1;
+  }
+
+  std::string dataDir = options.dataDir.empty() ? Application::DefaultDataPath() : options.dataDir;
+  std::string error;
+  if (!PrepareDataFolder(dataDir, error)) {
+    Log::Error(error);
+    return 1;
+  }
+  Application::SetPersistentDataPath(dataDir);
+  Application::SetHeadless(options.headless);
+
+  // A store that cannot be opened stops the game before anything touches the file.
+  try {
+    Storage::Open((std::filesystem::path(dataDir) / Storage::kFileName).string());
+  } catch (const StoreError& e) {
+    Log::Error(std::string("airtime: ") + e.what());
+    Log::Error("airtime: the game stops so that the data folder is left as it is");
+    return 1;
+  }
+
+  if (!options.headless) {
+    std::string windowError;
+    if (!DesktopHost::Open(options.width, options.height, "Airtime", windowError)) {
+      Log::Error("airtime: cannot open a window (" + windowError + "); use --headless to run without one");
+      Storage::Close();
+      return 1;
+    }
+  }
+
+  Engine::Reset();
+  if (hooks.registerGame && !hooks.registerGame(error)) {
+    Log::Error("airtime: " + error);
+    Engine::Reset();
+    DesktopHost::Close();
+    Storage::Close();
+    return 1;
+  }
+
+  auto op = hooks.firstScene.empty() ? SceneManager::LoadSceneAsync(0) : SceneManager::LoadSceneAsync(hooks.firstScene);
+  if (!op) {
+    Log::Error("airtime: the first scene is missing from the build list");
+    DesktopHost::Close();
+    Storage::Close();
+    return 1;
+  }
+
+  long long frames = 0;
+  using Clock = std::chrono::steady_clock;
+  auto last = Clock::now();
+  while (!Engine::quitRequested()) {
+    if (options.headless) {
+      if (RunLengthReached(options, frames)) break;
+      Input::BeginFrame();
+      if (hooks.beforeFrame) hooks.beforeFrame();
+      Engine::Tick(kHeadlessFrame);
+    } else {
+      if (!DesktopHost::PumpEvents()) break;
+      if (hooks.beforeFrame) hooks.beforeFrame();
+      auto now = Clock::now();
+      float dt = std::chrono::duration<float>(now - last).count();
+      last = now;
+      Engine::Tick(dt);
+      if (options.frames >= 0 && frames + 1 >= options.frames) {
+        ++frames;
+        break;
+      }
+    }
+    ++frames;
+  }
+
+  if (!options.headless && !options.screenshot.empty()) {
+    std::string shotError;
+    if (DesktopHost::SaveScreenshot(options.screenshot, shotError))
+      Log::Info("Screenshot saved: " + options.screenshot);
+    else
+      Log::Error("Screenshot " + options.screenshot + " not saved: " + shotError);
+  }
+
+  Engine::Quit();
+  Engine::Reset();
+  DesktopHost::Close();
+  Storage::Close();
+  Log::Info("airtime: ended after " + std::to_string(frames) + " frames");
+  Log::SetFile("");
+  return 0;
+}

@@ -1,0 +1,18 @@
+#pragma once
+// The main loop shared by the window and the headless runner: it opens the data folder and its
+// store, lets the game register itself, loads the first scene and runs frames until the game
+// quits or the run length is reached.
+#include <functional>
+#include <string>
+
+#include "platform/app/LaunchOptions.h"
+
+struct GameHooks {
+  // Registers scenes, templates and content; false (with a reason) refuses to start.
+  std::function<bool(std::string& error)> registerGame;
+  // Called once per frame before the engine's frame (bots feed input here).
+  std::function<void()> beforeFrame;
+  std::string firstScene;  // by name; empty uses build index 0
+};
+
+int RunGame(const LaunchOptions& options, const GameHooks& hooks);
