@@ -67,6 +67,12 @@ Routine SceneHelper::DOLoadScene(std::string sceneName, std::function<void(bool)
   while (!op->isDone()) co_await NextFrame();
   co_await WaitForSeconds(0.25);
 
+  // A level whose file could not be built finishes its load without becoming loaded.
+  if (!SceneManager::GetSceneByName(sceneName)) {
+    Log::Error("SceneHelper: " + sceneName + " failed to load");
+    done(false);
+    co_return;
+  }
   if (SceneManager::sceneCount() < 2) {
     UILoading::SetProcess({}, 1, "");
     co_await WaitForSeconds(0.25);

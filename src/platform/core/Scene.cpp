@@ -199,7 +199,6 @@ void SceneManager::UnloadNow(Scene* scene) {
     s.active = s.loaded.empty() ? nullptr : s.loaded.front();
     activeSceneChanged(scene, s.active);
   }
-  Log::Info("Scene unloaded: " + scene->name_);
   sceneUnloaded(scene);
 }
 
