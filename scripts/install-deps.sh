@@ -11,6 +11,7 @@ packages=(
   fonts-dejavu-core fonts-noto-cjk
   xvfb xauth mesa-utils libgl1-mesa-dri
   mono-mcs mono-runtime
+  clang libclang-rt-14-dev
 )
 
 missing=()

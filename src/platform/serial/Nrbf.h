@@ -154,10 +154,10 @@ using ArrayObjectPtr = std::shared_ptr<ArrayObject>;
 
 // A member or element value. `Null` is the null reference, distinct from an empty string; a null
 // ClassObjectPtr or ArrayObjectPtr counts as null too.
-using Value = std::variant<Null, bool, std::uint8_t, std::int8_t, Char, std::int16_t, std::uint16_t,
-                           std::int32_t, std::uint32_t, std::int64_t, std::uint64_t, float, double,
-                           Decimal, TimeSpan, DateTime, std::string, EnumValue, ClassObjectPtr,
-                           ArrayObjectPtr>;
+using Value =
+    std::variant<Null, bool, std::uint8_t, std::int8_t, Char, std::int16_t, std::uint16_t,
+                 std::int32_t, std::uint32_t, std::int64_t, std::uint64_t, float, double, Decimal,
+                 TimeSpan, DateTime, std::string, EnumValue, ClassObjectPtr, ArrayObjectPtr>;
 
 bool IsNull(const Value& value);
 
@@ -223,12 +223,15 @@ bool DeepEqual(const ClassObject& a, const ClassObject& b);
 
 // Bounds that keep a hostile stream from exhausting the stack or the heap.
 struct ReadLimits {
-  std::size_t maxDepth = 64;             // nesting of inline records and of resolved references
+  std::size_t maxDepth = 64;              // nesting of inline records and of resolved references
   std::size_t maxModelBytes = 64u << 20;  // rough size of the model built, copies included
 };
 
-// Reads one graph and returns its root, which must be a class object. Everything after the
-// MessageEnd record is ignored. Throws FormatError for anything else, never reads out of bounds.
+// Reads one graph and returns its root, which must be a class object. References may point
+// forward or back; an object referenced twice is one shared object in the model. Everything
+// after the MessageEnd record is ignored. Anything else - truncation, unknown records or ids,
+// a reference cycle (the save file never has one), limits exceeded - throws FormatError; the
+// reader never reads out of bounds.
 ClassObjectPtr Read(std::span<const std::uint8_t> bytes, const ReadLimits& limits = {});
 
 // ---- writing ------------------------------------------------------------------------------------

@@ -1,8 +1,9 @@
 // The generic object model: member types, field look-up and typed reads.
-#include "platform/serial/Nrbf.h"
-
 #include <bit>
+#include <type_traits>
 #include <utility>
+
+#include "platform/serial/Nrbf.h"
 
 namespace nrbf {
 
@@ -164,7 +165,8 @@ bool Equal(const Value& a, const Value& b, int depth) {
   if (auto* da = std::get_if<double>(&a))
     return std::bit_cast<std::uint64_t>(*da) == std::bit_cast<std::uint64_t>(std::get<double>(b));
   if (auto* oa = std::get_if<ClassObjectPtr>(&a))
-    return *oa == std::get<ClassObjectPtr>(b) || Equal(**oa, *std::get<ClassObjectPtr>(b), depth + 1);
+    return *oa == std::get<ClassObjectPtr>(b) ||
+           Equal(**oa, *std::get<ClassObjectPtr>(b), depth + 1);
   if (auto* arr = std::get_if<ArrayObjectPtr>(&a)) {
     const ArrayObject& x = **arr;
     const ArrayObject& y = *std::get<ArrayObjectPtr>(b);
@@ -185,7 +187,8 @@ bool Equal(const ClassObject& a, const ClassObject& b, int depth) {
   for (std::size_t i = 0; i < a.members.size(); ++i) {
     const Member& x = a.members[i];
     const Member& y = b.members[i];
-    if (x.name != y.name || !(x.type == y.type) || !Equal(x.value, y.value, depth + 1)) return false;
+    if (x.name != y.name || !(x.type == y.type) || !Equal(x.value, y.value, depth + 1))
+      return false;
   }
   return true;
 }

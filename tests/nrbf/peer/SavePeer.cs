@@ -1,12 +1,17 @@
 // Peer for the save file: the exact record classes of the game, serialised by .NET's
 // BinaryFormatter. "write FILE" fills every member with a known non-default value and writes
 // the graph; "check FILE" reads a graph and verifies every member against the same values.
+//
+// Built twice from this one file, so that the records live in an assembly of the game's name:
+//   mcs -target:library -out:Assembly-CSharp.dll SavePeer.cs
+//   mcs -define:SAVE_PEER_MAIN -r:Assembly-CSharp.dll -out:SavePeer.exe SavePeer.cs
 using System;
 using System.Collections.Generic;
 using System.Globalization;
 using System.IO;
 using System.Runtime.Serialization.Formatters.Binary;
 
+#if !SAVE_PEER_MAIN
 namespace Base
 {
     [Serializable]
@@ -367,6 +372,7 @@ public class Checker
     }
 }
 
+#else
 public static class SavePeer
 {
     static GameData Build()
@@ -433,3 +439,4 @@ public static class SavePeer
         }
     }
 }
+#endif
