@@ -1,6 +1,17 @@
 #pragma once
-// The window: an SDL2 window with an OpenGL 3.3 context, its events fed to Input, Screen and
-// the application pause/focus notices, and each frame drawn at the engine's draw point.
+// The desktop side of the engine: one SDL2 window with an OpenGL 3.3 core context, its events
+// fed to Input, Screen and the application pause/focus notices, and the frame drawn as the 3D
+// scene with the Dear ImGui interface on top.
+//
+// The desktop runner's loop:
+//   DesktopHost::Open(...)
+//   while (DesktopHost::PumpEvents() && !Engine::quitRequested()) Engine::Tick(realDelta);
+//   DesktopHost::Close();
+// Open subscribes the drawing to Engine::onDraw, so each Tick draws and presents its frame at
+// the right point (after LateUpdate); the runner does not call Render itself.
+//
+// Nothing here touches SDL video or GL before Open succeeded: without a window every call is a
+// harmless no-op or reports "no display".
 #include <functional>
 #include <string>
 #include <vector>
@@ -9,16 +20,26 @@ class Camera;
 
 class DesktopHost {
  public:
+  // Opens a resizable window with vsync and sets Screen to its drawable size.
   static bool Open(int width, int height, const std::string& title, std::string& error);
-  // False once the window was closed.
+  // Starts the input frame (Input::BeginFrame), then feeds every pending event. False once the
+  // window was closed, or when there is no window.
   static bool PumpEvents();
+  // Draws the 3D scene from Camera::current(), then the interface, then presents the frame.
   static void Render();
+  // The last presented frame (scene and interface) as a PNG, right way up.
   static bool SaveScreenshot(const std::string& pngPath, std::string& error);
+  // The scene alone from `camera` at any size, into `rgba` (rows top to bottom, alpha included).
   static bool CaptureCamera(Camera* camera, int width, int height, std::vector<unsigned char>& rgba,
                             std::string& error);
   static void Close();
-  static bool IsOpen();
 
-  static inline std::function<void()> onInitFonts;
-  static inline std::function<void()> onUiDraw;
+  static bool IsOpen();
+  static bool IsMinimized();
+
+  // Interface hooks, set by whoever owns the interface: called after the ImGui context exists
+  // and before its first frame (fonts), once per frame at the end of PumpEvents (pointer and
+  // keys to the widgets), inside the ImGui frame after the 3D scene, and in Close just before
+  // the ImGui context goes (drop fonts and textures).
+  static inline std::function<void()> onInitFonts, onUiInput, onUiDraw, onUiShutdown;
 };

@@ -44,10 +44,20 @@ class Input {
   static Touch GetTouch(int index);
 
   // "Horizontal" and "Vertical" (arrows, WASD, left stick), "Throttle", "Brake", "Nitro" (gamepad
-  // triggers and buttons, else keys), each -1..1.
+  // triggers and buttons, else keys), each -1..1. Keys give -1, 0 or 1 with no smoothing (the
+  // car controller smooths its own inputs); a key and the stick together give the stronger.
+  //   Horizontal  A D, Left Right arrows, left stick X
+  //   Vertical    S W, Down Up arrows, left stick Y (up is +1)
+  //   Throttle    W, Up arrow, right trigger           0..1
+  //   Brake       S, Down arrow, left trigger          0..1
+  //   Nitro       Left/Right Shift, N, pad X, right shoulder   0 or 1
   static float GetAxis(std::string_view name);
-  static bool GetButton(std::string_view name);      // "Jump", "Fire1", "Submit", "Cancel"
+  static float GetAxisRaw(std::string_view name) { return GetAxis(name); }
+  // "Jump" (Space, pad Y), "Fire1" (Left Control, left mouse, pad A), "Submit" (Return, pad A),
+  // "Cancel" (Escape, pad B). An override above 0.5 holds the button down.
+  static bool GetButton(std::string_view name);
   static bool GetButtonDown(std::string_view name);
+  static bool GetButtonUp(std::string_view name);
 
   // Feeding side. Key and button states set here stay until changed; an axis override wins
   // over devices until cleared.
@@ -61,7 +71,9 @@ class Input {
   static void InjectGamepadAxis(int axis, float value);   // SDL's axis numbering, -1..1
   static void InjectGamepadButton(int button, bool down); // SDL's button numbering
 
-  // Runner side: called at the start of each frame, before new events are fed.
+  // Runner side: called at the start of each frame, before new events are fed. Presses and
+  // releases fed after it are this frame's Down and Up edges; a press and release within one
+  // frame reads as both, and as a touch that begins this frame and ends in the next.
   static void BeginFrame();
   static void Reset();
 };

@@ -1,6 +1,10 @@
 #pragma once
 // Draws a mesh at its object's transform, lit by the scene's light.
+//
+// Renderers and lights list themselves while enabled on an active object, so the renderer
+// walks only what is visible instead of every component.
 #include <memory>
+#include <vector>
 
 #include <glm/glm.hpp>
 
@@ -10,17 +14,44 @@
 class MeshRenderer : public Component {
  public:
   std::shared_ptr<Mesh> mesh;
-  glm::vec4 color{0.8f, 0.8f, 0.8f, 1};
+  glm::vec4 color{0.8f, 0.8f, 0.8f, 1};  // times the mesh's vertex colours; alpha < 1 blends
   bool castShadows = true;
   bool receiveShadows = true;
   bool unlit = false;
+  bool doubleSided = false;  // draw back faces too (open meshes made from triangles)
+  float gridSpacing = 0;     // > 0 draws faint world-space lines this many metres apart (ground)
+
+  static const std::vector<MeshRenderer*>& all() { return renderers_; }
+
+  void OnEnable() override;
+  void OnDisable() override;
+  ~MeshRenderer() override;
+
+ private:
+  void Unlist();
+
+  static inline std::vector<MeshRenderer*> renderers_;
+  int listIndex_ = -1;  // place in renderers_, -1 when not listed
 };
 
-// The sun: one directional light per scene (the first active one is used).
+// The sun: one directional light per scene (the first active one is used). It shines along its
+// transform's forward.
 class Light : public Component {
  public:
   glm::vec3 color{1, 0.97f, 0.9f};
   float intensity = 1;
+  bool shadows = true;
+
+  // The first enabled light on an active object, or null.
+  static Light* sun();
+  glm::vec3 direction() const;
+
+  void OnEnable() override;
+  void OnDisable() override;
+  ~Light() override;
+
+ private:
+  static inline std::vector<Light*> lights_;
 };
 
 // Sky and ambient for the scenes; per-scene builders set them.
@@ -32,4 +63,11 @@ struct RenderSettings {
   static inline glm::vec3 fogColor{0.75f, 0.86f, 0.97f};
   static inline float fogStart = 150;
   static inline float fogEnd = 600;
+  // Used when no Light is active: late-morning sun from behind the left shoulder.
+  static inline glm::vec3 defaultSunDirection{0.35f, -0.8f, 0.45f};
+  static inline glm::vec3 defaultSunColor{1, 0.97f, 0.9f};
+  // Sun shadows cover this many metres in front of the camera; 0 turns them off.
+  static inline float shadowDistance = 90;
+  static inline int shadowMapSize = 2048;
+  static inline int antiAliasing = 4;  // samples per pixel on screen and in captures (1 = off)
 };

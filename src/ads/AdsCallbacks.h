@@ -1,0 +1,33 @@
+#pragma once
+// What every ad object does with a network answer, and how long it waits for one.
+//
+// Answers may arrive on any thread, late, twice or not at all. An object therefore hands each
+// answer to the main-thread queue through an OnMainThread poster made while it is alive (the
+// answer is dropped once the object has gone), tags each load and show with a sequence number
+// (answers of an earlier request are ignored), and bounds every wait with a time-out below.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "platform/core/Object.h"
+
+struct AdsTimeouts {
+  // Unscaled seconds: the game is paused while a full-screen ad covers it.
+  static inline float initSeconds = 30;   // network start-up without an answer
+  static inline float loadSeconds = 60;   // a load without an answer, when the caller gave none
+  static inline float showSeconds = 300;  // a shown full-screen ad that never reports its end
+};
+
+class OnMainThread {
+ public:
+  explicit OnMainThread(const Object* owner) : life_(owner->LifeToken()) {}
+  // Queues `work` for the main thread; it runs only if the owner is still alive then.
+  void operator()(std::function<void()> work) const;
+
+ private:
+  std::weak_ptr<char> life_;
+};
+
+// Trims blanks at both ends (unit ids from settings).
+std::string TrimUnitId(const std::string& unit);

@@ -1,0 +1,10 @@
+#pragma once
+#include "data/Tallowin/BaseItemData.h"
+
+namespace Base::Tallowin {
+
+struct CharacterItemData : BaseItemData {
+  CharacterItemData() { itemType = ItemType::Character; }
+};
+
+}  // namespace Base::Tallowin

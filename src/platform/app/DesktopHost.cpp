@@ -1,0 +1,369 @@
+#include "platform/app/DesktopHost.h"
+
+#include <SDL.h>
+#include <epoxy/gl.h>
+#include <imgui.h>
+#include <imgui_impl_opengl3.h>
+#include <imgui_impl_sdl.h>
+
+#include <map>
+
+#include "platform/core/Engine.h"
+#include "platform/core/Log.h"
+#include "platform/core/Screen.h"
+#include "platform/input/Input.h"
+#include "platform/render/Camera.h"
+#include "platform/render/ImageConversion.h"
+#include "platform/render/MeshRenderer.h"
+#include "platform/render/RenderTarget.h"
+#include "platform/render/Renderer.h"
+
+namespace {
+
+
+struct HostState {
+  bool videoStarted = false;
+  bool padsStarted = false;
+  SDL_Window* window = nullptr;
+  SDL_GLContext context = nullptr;
+  bool imgui = false;
+  int drawToken = 0;
+  bool minimized = false;
+  bool paused = false;
+  bool frameDrawn = false;
+  RenderTarget frame;  // the scene and interface of the last frame, shown and read back from here
+  std::map<SDL_JoystickID, SDL_GameController*> controllers;
+};
+
+HostState& H() {
+  static HostState state;
+  return state;
+}
+
+// ---- events ----
+
+KeyCode ToKeyCode(SDL_Scancode sc) {
+  if (sc >= SDL_SCANCODE_A && sc <= SDL_SCANCODE_Z)
+    return static_cast<KeyCode>(static_cast<int>(KeyCode::A) + (sc - SDL_SCANCODE_A));
+  if (sc >= SDL_SCANCODE_1 && sc <= SDL_SCANCODE_9)
+    return static_cast<KeyCode>(static_cast<int>(KeyCode::Alpha1) + (sc - SDL_SCANCODE_1));
+  if (sc >= SDL_SCANCODE_F1 && sc <= SDL_SCANCODE_F12)
+    return static_cast<KeyCode>(static_cast<int>(KeyCode::F1) + (sc - SDL_SCANCODE_F1));
+  switch (sc) {
+    case SDL_SCANCODE_0: return KeyCode::Alpha0;
+    case SDL_SCANCODE_SPACE: return KeyCode::Space;
+    case SDL_SCANCODE_RETURN:
+    case SDL_SCANCODE_KP_ENTER: return KeyCode::Return;
+    case SDL_SCANCODE_ESCAPE: return KeyCode::Escape;
+    case SDL_SCANCODE_BACKSPACE: return KeyCode::Backspace;
+    case SDL_SCANCODE_TAB: return KeyCode::Tab;
+    case SDL_SCANCODE_LSHIFT: return KeyCode::LeftShift;
+    case SDL_SCANCODE_RSHIFT: return KeyCode::RightShift;
+    case SDL_SCANCODE_LCTRL: return KeyCode::LeftControl;
+    case SDL_SCANCODE_RCTRL: return KeyCode::RightControl;
+    case SDL_SCANCODE_LALT: return KeyCode::LeftAlt;
+    case SDL_SCANCODE_RALT: return KeyCode::RightAlt;
+    case SDL_SCANCODE_UP: return KeyCode::UpArrow;
+    case SDL_SCANCODE_DOWN: return KeyCode::DownArrow;
+    case SDL_SCANCODE_LEFT: return KeyCode::LeftArrow;
+    case SDL_SCANCODE_RIGHT: return KeyCode::RightArrow;
+    default: return KeyCode::None;
+  }
+}
+
+// SDL numbers mouse buttons 1 left, 2 middle, 3 right; the engine 0 left, 1 right, 2 middle.
+int ToMouseButton(Uint8 button) {
+  switch (button) {
+    case SDL_BUTTON_LEFT: return 0;
+    case SDL_BUTTON_RIGHT: return 1;
+    case SDL_BUTTON_MIDDLE: return 2;
+    default: return -1;
+  }
+}
+
+void UpdateScreenSize() {
+  int w = 0, h = 0;
+  SDL_GL_GetDrawableSize(H().window, &w, &h);
+  if (w > 0 && h > 0) Screen::SetSize(w, h);
+}
+
+// Window coordinates (top-left origin, points) to screen pixels (bottom-left origin).
+glm::vec2 ToScreen(int x, int y) {
+  int ww = 1, wh = 1;
+  SDL_GetWindowSize(H().window, &ww, &wh);
+  float sx = static_cast<float>(Screen::width()) / static_cast<float>(std::max(ww, 1));
+  float sy = static_cast<float>(Screen::height()) / static_cast<float>(std::max(wh, 1));
+  return {static_cast<float>(x) * sx, static_cast<float>(Screen::height()) - static_cast<float>(y) * sy};
+}
+
+void SetPaused(bool paused) {
+  if (H().paused == paused) return;
+  H().paused = paused;
+  Engine::ApplicationPause(paused);
+}
+
+void HandleWindowEvent(const SDL_WindowEvent& e) {
+  auto& h = H();
+  switch (e.event) {
+    case SDL_WINDOWEVENT_SIZE_CHANGED: UpdateScreenSize(); break;
+    case SDL_WINDOWEVENT_MINIMIZED:
+      h.minimized = true;
+      SetPaused(true);
+      break;
+    case SDL_WINDOWEVENT_RESTORED:
+    case SDL_WINDOWEVENT_MAXIMIZED:
+    case SDL_WINDOWEVENT_SHOWN:
+      h.minimized = false;
+      SetPaused(false);
+      break;
+    case SDL_WINDOWEVENT_FOCUS_GAINED: Engine::ApplicationFocus(true); break;
+    case SDL_WINDOWEVENT_FOCUS_LOST: Engine::ApplicationFocus(false); break;
+    default: break;
+  }
+}
+
+void OpenController(int deviceIndex) {
+  if (!SDL_IsGameController(deviceIndex)) return;
+  SDL_GameController* pad = SDL_GameControllerOpen(deviceIndex);
+  if (!pad) return;
+  SDL_JoystickID id = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(pad));
+  H().controllers[id] = pad;
+  Log::Info(std::string("Gamepad connected: ") + (SDL_GameControllerName(pad) ? SDL_GameControllerName(pad) : "?"));
+}
+
+void CloseController(SDL_JoystickID id) {
+  auto& pads = H().controllers;
+  auto it = pads.find(id);
+  if (it == pads.end()) return;
+  SDL_GameControllerClose(it->second);
+  pads.erase(it);
+  // A pad pulled out mid-press must not leave the car steering.
+  for (int axis = 0; axis < SDL_CONTROLLER_AXIS_MAX; ++axis) Input::InjectGamepadAxis(axis, 0);
+  for (int button = 0; button < SDL_CONTROLLER_BUTTON_MAX; ++button) Input::InjectGamepadButton(button, false);
+}
+
+// Returns false when the event asks the window to close.
+bool HandleEvent(const SDL_Event& e) {
+  switch (e.type) {
+    case SDL_QUIT: return false;
+    case SDL_WINDOWEVENT:
+      if (e.window.event == SDL_WINDOWEVENT_CLOSE) return false;
+      HandleWindowEvent(e.window);
+      break;
+    case SDL_KEYDOWN:
+    case SDL_KEYUP:
+      if (!e.key.repeat) Input::InjectKey(ToKeyCode(e.key.keysym.scancode), e.type == SDL_KEYDOWN);
+      break;
+    case SDL_MOUSEMOTION: Input::InjectMousePosition(ToScreen(e.motion.x, e.motion.y)); break;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+      Input::InjectMousePosition(ToScreen(e.button.x, e.button.y));
+      Input::InjectMouseButton(ToMouseButton(e.button.button), e.type == SDL_MOUSEBUTTONDOWN);
+      break;
+    case SDL_MOUSEWHEEL: Input::InjectScroll(static_cast<float>(e.wheel.y)); break;
+    case SDL_CONTROLLERDEVICEADDED: OpenController(e.cdevice.which); break;
+    case SDL_CONTROLLERDEVICEREMOVED: CloseController(e.cdevice.which); break;
+    case SDL_CONTROLLERAXISMOTION:
+      Input::InjectGamepadAxis(e.caxis.axis, static_cast<float>(e.caxis.value) / 32767.0f);
+      break;
+    case SDL_CONTROLLERBUTTONDOWN:
+    case SDL_CONTROLLERBUTTONUP:
+      Input::InjectGamepadButton(e.cbutton.button, e.type == SDL_CONTROLLERBUTTONDOWN);
+      break;
+    default: break;
+  }
+  return true;
+}
+
+// ---- setup ----
+
+bool CreateWindowAndContext(int width, int height, const std::string& title, std::string& error) {
+  auto& h = H();
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+  SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);  // the scene is drawn off-screen with its own depth
+  Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+  h.window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, flags);
+  if (!h.window) {
+    error = std::string("cannot create window: ") + SDL_GetError();
+    return false;
+  }
+  h.context = SDL_GL_CreateContext(h.window);
+  if (!h.context) {
+    error = std::string("cannot create OpenGL 3.3 context: ") + SDL_GetError();
+    return false;
+  }
+  SDL_GL_MakeCurrent(h.window, h.context);
+  if (epoxy_gl_version() < 33) {
+    error = "OpenGL 3.3 is not available";
+    return false;
+  }
+  if (SDL_GL_SetSwapInterval(1) != 0) Log::Warning("DesktopHost: no vsync");
+  return true;
+}
+
+void InitImGui() {
+  auto& h = H();
+  IMGUI_CHECKVERSION();
+  ImGui::CreateContext();
+  ImGuiIO& io = ImGui::GetIO();
+  io.IniFilename = nullptr;  // no layout file dropped into the working folder
+  io.LogFilename = nullptr;
+  ImGui::StyleColorsDark();
+  ImGui_ImplSDL2_InitForOpenGL(h.window, h.context);
+  ImGui_ImplOpenGL3_Init("#version 330 core");
+  h.imgui = true;
+  if (DesktopHost::onInitFonts) DesktopHost::onInitFonts();
+}
+
+void ShutdownImGui() {
+  auto& h = H();
+  if (!h.imgui) return;
+  if (DesktopHost::onUiShutdown) DesktopHost::onUiShutdown();
+  ImGui_ImplOpenGL3_Shutdown();
+  ImGui_ImplSDL2_Shutdown();
+  ImGui::DestroyContext();
+  h.imgui = false;
+}
+
+void DrawInterface() {
+  ImGui_ImplOpenGL3_NewFrame();
+  ImGui_ImplSDL2_NewFrame();
+  ImGui::NewFrame();
+  if (DesktopHost::onUiDraw) DesktopHost::onUiDraw();
+  ImGui::Render();
+  ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+}
+
+}  // namespace
+
+bool DesktopHost::Open(int width, int height, const std::string& title, std::string& error) {
+  auto& h = H();
+  if (h.window) {
+    error = "window already open";
+    return false;
+  }
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    error = std::string("cannot start SDL video: ") + SDL_GetError();
+    return false;
+  }
+  h.videoStarted = true;
+  if (!CreateWindowAndContext(width, height, title, error) || !Renderer::Init(error)) {
+    Close();
+    return false;
+  }
+  // Gamepads are optional: connected ones arrive as device-added events.
+  h.padsStarted = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
+  if (!h.padsStarted) Log::Warning(std::string("DesktopHost: no gamepad support: ") + SDL_GetError());
+  UpdateScreenSize();
+  InitImGui();
+  h.minimized = h.paused = h.frameDrawn = false;
+  h.drawToken = Engine::onDraw.Add([] { DesktopHost::Render(); });
+  Log::Info(std::string("DesktopHost: ") + reinterpret_cast<const char*>(glGetString(GL_RENDERER)) + ", OpenGL " +
+            reinterpret_cast<const char*>(glGetString(GL_VERSION)) + ", " + std::to_string(Screen::width()) + "x" +
+            std::to_string(Screen::height()));
+  return true;
+}
+
+bool DesktopHost::PumpEvents() {
+  auto& h = H();
+  if (!h.window) return false;
+  Input::BeginFrame();
+  bool open = true;
+  SDL_Event e;
+  while (SDL_PollEvent(&e)) {
+    if (h.imgui) ImGui_ImplSDL2_ProcessEvent(&e);
+    if (!HandleEvent(e)) open = false;
+  }
+  if (onUiInput) onUiInput();
+  return open;
+}
+
+void DesktopHost::Render() {
+  auto& h = H();
+  if (!h.window) return;
+  if (h.minimized) {
+    SDL_Delay(16);  // nothing to show; do not spin the loop while iconified
+    return;
+  }
+  std::string error;
+  int w = Screen::width(), ht = Screen::height();
+  if (!h.frame.EnsureSize(w, ht, RenderSettings::antiAliasing, error)) {
+    Log::Error("DesktopHost: " + error);
+    return;
+  }
+  h.frame.BindForDrawing();
+  Renderer::DrawScene(Camera::current(), w, ht);
+  h.frame.Resolve();
+  h.frame.BindResolved();
+  if (h.imgui) DrawInterface();
+  int drawableW = 0, drawableH = 0;
+  SDL_GL_GetDrawableSize(h.window, &drawableW, &drawableH);
+  h.frame.BlitToScreen(drawableW, drawableH);
+  SDL_GL_SwapWindow(h.window);
+  h.frameDrawn = true;
+}
+
+bool DesktopHost::SaveScreenshot(const std::string& pngPath, std::string& error) {
+  auto& h = H();
+  if (!h.window) {
+    error = "no display";
+    return false;
+  }
+  if (!h.frameDrawn || !h.frame.valid()) {
+    error = "no frame drawn yet";
+    return false;
+  }
+  std::vector<unsigned char> rgba;
+  h.frame.ReadPixels(rgba);
+  return ImageConversion::WritePNG(pngPath, rgba, h.frame.width(), h.frame.height(), error);
+}
+
+bool DesktopHost::CaptureCamera(Camera* camera, int width, int height, std::vector<unsigned char>& rgba,
+                                std::string& error) {
+  if (!H().window) {
+    error = "no display";
+    return false;
+  }
+  if (!camera) {
+    error = "no camera";
+    return false;
+  }
+  RenderTarget target;
+  if (!target.Create(width, height, RenderSettings::antiAliasing, error)) return false;
+  target.BindForDrawing();
+  Camera::BeginCapture(camera, width, height);
+  Renderer::DrawScene(camera, width, height);
+  Camera::EndCapture();
+  target.Resolve();
+  target.ReadPixels(rgba);
+  return true;
+}
+
+void DesktopHost::Close() {
+  auto& h = H();
+  if (h.drawToken) Engine::onDraw.Remove(h.drawToken);
+  h.drawToken = 0;
+  if (h.context) {
+    SDL_GL_MakeCurrent(h.window, h.context);
+    ShutdownImGui();
+    h.frame.Destroy();
+    Renderer::Shutdown();
+    SDL_GL_DeleteContext(h.context);
+    h.context = nullptr;
+  }
+  for (auto& [id, pad] : h.controllers) SDL_GameControllerClose(pad);
+  h.controllers.clear();
+  if (h.window) SDL_DestroyWindow(h.window);
+  h.window = nullptr;
+  h.frameDrawn = h.minimized = false;
+  // Audio may still use SDL: only the parts opened here are shut down.
+  if (h.padsStarted) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+  if (h.videoStarted) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  h.padsStarted = h.videoStarted = false;
+}
+
+bool DesktopHost::IsOpen() { return H().window != nullptr; }
+bool DesktopHost::IsMinimized() { return H().minimized; }

@@ -1,0 +1,33 @@
+#pragma once
+// Draws the 3D scene with OpenGL 3.3: the sky gradient, then every listed MeshRenderer from a
+// camera, lit by the sun (the first active Light, else RenderSettings' default sun) with a
+// sky/ground ambient, optional sun shadows and distance fog. Meshes go to the GPU on first
+// draw (one vertex array per mesh) and again when their revision changes.
+//
+// Everything here needs a current GL context: only the desktop host calls it, after its window
+// opened. Headless runs never reach this file.
+#include <string>
+
+class Camera;
+
+class Renderer {
+ public:
+  // Compiles the shaders and makes the shadow map. False (with a reason) when the context
+  // cannot run them.
+  static bool Init(std::string& error);
+  // Frees every GPU object; meshes upload again after a later Init.
+  static void Shutdown();
+  static bool ready();
+
+  // Draws into the bound framebuffer, whose size is `width` x `height`. With no camera the
+  // picture is cleared to black, as when nothing looks at the world.
+  static void DrawScene(Camera* camera, int width, int height);
+
+  struct Stats {
+    int drawn = 0;         // mesh draws in the camera pass
+    int culled = 0;        // renderers outside the view
+    int shadowCasters = 0; // mesh draws in the shadow pass
+    int meshesOnGpu = 0;
+  };
+  static Stats lastStats();
+};

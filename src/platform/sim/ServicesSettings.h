@@ -1,0 +1,117 @@
+#pragma once
+// The simulated outside services: their settings file and the runtime they share.
+//
+// Settings come from a JSON file: the runner's `--services FILE`, else `<data dir>/services.json`
+// when it exists, else the defaults compiled in here (content/services.json holds the same
+// values for a tester to copy). A file that does not parse, or holds a value of the wrong kind,
+// is reported as an error naming the file and the reason, and the defaults are used instead.
+//
+// Service keys (the attribution developer key, the platform API keys, the in-game ad keys) are
+// settings like any other. They are never written to the console, the log file or the sinks.
+//
+// Timing: a service's answer is due a number of seconds later on the frame clock
+// (`Time::realtimeSinceStartup()`), and is delivered at the start of the first frame at or past
+// that moment. Nothing sleeps, so a headless run lands every answer in the same frame each time.
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/core/Application.h"
+
+struct ServicesSettings {
+  struct Network {
+    NetworkReachability reachability = NetworkReachability::ReachableViaLocalAreaNetwork;
+  } network;
+
+  // The platform services bundle: dependency check, analytics, remote configuration, crashes.
+  struct Platform {
+    std::string apiKey;
+    std::string appId;
+    std::string projectId;
+    std::string dependencyStatus = "Available";  // a DependencyStatus name, or "None": no result
+    double dependencyCheckSeconds = 0.1;
+    std::string analyticsError;  // not empty: switching analytics collection on fails with it
+  } platform;
+
+  struct RemoteConfig {
+    std::map<std::string, std::string> published;  // the console's values, as texts
+    double defaultsSeconds = 0;
+    std::string defaultsOutcome = "Completed";  // Completed, Canceled, Faulted or Pending
+    double fetchSeconds = 0.4;
+    // Success (the normal service), Error, Invalid, Pending, Faulted, Canceled,
+    // ServiceException or Exception.
+    std::string fetchOutcome = "Success";
+    bool throttled = false;      // every network fetch is refused
+    int throttleMaxFetches = 5;  // network fetches allowed per window
+    double throttleWindowMinutes = 60;
+  } remoteConfig;
+
+  struct Crash {
+    bool collectionEnabled = true;
+  } crash;
+
+  struct Attribution {
+    std::string devKey;  // 22 letters and digits; set by the operator
+    std::string appleAppId;
+    std::string appsFlyerId;  // empty: made up once and kept in the data folder
+    double conversionSeconds = 1.0;
+    bool conversionSucceeds = true;
+    std::string conversionError = "Network error: conversion data unavailable";
+    nlohmann::json conversionData = {{"af_status", "Organic"}, {"af_message", "organic install"}};
+  } attribution;
+
+  struct InGameAds {
+    std::string apiKey = "YOUR_KEY";  // placeholder until an operator sets a real key
+    std::string androidKey;
+    std::string iphoneKey;
+  } inGameAds;
+
+  // Every value that is a key, for checks that none of them leaks.
+  std::vector<std::string> Secrets() const;
+};
+
+namespace Services {
+
+// Loads the settings, points the sinks at `dataDir` (empty: memory only) and starts a fresh
+// session of every simulated service. Returns the settings in force.
+const ServicesSettings& Configure(const std::string& dataDir, const std::string& servicesFile);
+// Stops pending answers, joins worker threads, closes the sinks and forgets the session.
+void Shutdown();
+
+const ServicesSettings& settings();
+// Replaces the settings in force (tests); the sinks and the session stay as they are.
+void SetSettings(const ServicesSettings& settings);
+
+// Parses a settings text. On failure returns nothing and sets `error` to the reason.
+std::optional<ServicesSettings> Parse(const std::string& text, std::string& error);
+// Reads and parses a settings file; a file that cannot be read or parsed is reported and gives
+// nothing.
+std::optional<ServicesSettings> LoadFile(const std::string& path);
+nlohmann::json ToJson(const ServicesSettings& settings);
+
+// The data folder of the session, and a file in it ("" when there is none).
+const std::string& dataDir();
+std::string DataFile(const std::string& name);
+
+// Runs `work` on the main thread at the start of the first frame at least `seconds` after now
+// on the frame clock. Answers due in the same frame run in the order they were asked for.
+void After(double seconds, std::function<void()> work);
+// Runs `work` on a worker thread that is released when the answer is due; the frame waits for
+// the thread to finish, so the answer lands in a fixed frame. `work` must not touch objects
+// of the scene; it may write atomics, log, or post to the main-thread queue.
+void OnWorkerAfter(double seconds, std::function<void()> work);
+// Drops every pending answer and joins every worker thread without running its work.
+void CancelPending();
+int PendingCount();
+
+// The wall clock of the services (cache ages, throttling), in milliseconds since 1970.
+std::int64_t NowMs();
+// Tests move the wall clock; an empty function restores the system clock.
+void SetClock(std::function<std::int64_t()> clock);
+
+}  // namespace Services

@@ -1,0 +1,62 @@
+#pragma once
+#include <string>
+
+// The game's shared event, parameter and value names.
+struct FirebaseEvent {
+  static inline const std::string LEVEL_START_ALL_EVENT = "level_start_all";
+  static inline const std::string LEVEL_WIN_ALL_EVENT = "level_win_all";
+  static inline const std::string LEVEL_REVIVE_ALL_EVENT = "level_revive_all";
+  static inline const std::string LEVEL_FAILED_ALL_EVENT = "level_failed_all";
+  static inline const std::string LEVEL_DIED_ALL_EVENT = "level_died_all";
+  static inline const std::string LEVEL_START_EVENT = "level_start_";
+  static inline const std::string LEVEL_WIN_EVENT = "level_win_";
+  static inline const std::string LEVEL_REVIVE_EVENT = "level_revive_";
+  static inline const std::string LEVEL_FAILED_EVENT = "level_failed_";
+  static inline const std::string LEVEL_DIED_EVENT = "level_died_";
+  static inline const std::string SCREEN_HOME_CLICK_EVENT = "screen_home_click";
+  static inline const std::string SCREEN_BONUS_CLICK_EVENT = "screen_bonus_click";
+  static inline const std::string SCREEN_MODE_CLICK_EVENT = "screen_mode_click";
+  static inline const std::string RATE_SUBMMIMT_EVENT = "rate_submit";
+  static inline const std::string RATE_CLOSE_EVENT = "rate_close";
+  static inline const std::string LEVEL_JUMP_TIMEOUT = "level_jump_timeout";
+  static inline const std::string LEVEL_PARAM = "level";
+  static inline const std::string USE_CAR_PARAM = "use_car";
+  static inline const std::string USE_CHAR_PARAM = "use_char";
+  static inline const std::string TIME_PLAY_PARAM = "time_play";
+  static inline const std::string POSITION_REVIVE_PARAM = "position_revive";
+  static inline const std::string BUTTON_PARAM = "button";
+  static inline const std::string CURRENCY_POSITION_PARAM = "possition_currency";
+  static inline const std::string PLAY_VALUE = "play";
+  static inline const std::string GARAGE_VALUE = "garage";
+  static inline const std::string SHOP_VALUE = "shop";
+  static inline const std::string DAILY_REWARD_VALUE = "daily_reward";
+  static inline const std::string FREE_GIFT_VALUE = "free_gift";
+  static inline const std::string FREE_COINS_VALUE = "free_coins";
+  static inline const std::string SETTING_VALUE = "setting";
+  static inline const std::string HOME_VALUE = "home";
+  static inline const std::string X3_COINS_VALUE = " x3_coins";
+  static inline const std::string NEXT_VALUE = "next";
+  static inline const std::string MISSOUT_VALUE = "missout";
+  static inline const std::string RESTART_VALUE = "restart";
+  static inline const std::string SKIP_VALUE = "skip";
+  static inline const std::string UPGRADE_COINS_VALUE = "coins";
+  static inline const std::string UPGRADE_ADS_VALUE = "ads";
+  static inline const std::string COINS_CURRENCY_VALUE = "coins";
+  static inline const std::string CURRENCY_POSITION_FREE_COIN_VALUE = "free_coins";
+  static inline const std::string CURRENCY_POSITION_X3_VALUE = "x3_coins";
+  static inline const std::string CURRENCY_POSITION_DAILY_VALUE = "daily";
+  static inline const std::string CURRENCY_POSITION_INGAME_WIN_VALUE = "ingame_win";
+  static inline const std::string CURRENCY_POSITION_INGAME_FAIL_VALUE = "ingame_fail";
+  static inline const std::string CURRENCY_POSITION_UPGRADE_SPEED_VALUE = "upgrade_speed";
+  static inline const std::string CURRENCY_POSITION_UPGRADE_BRAKE_VALUE = "brake_speed";
+  static inline const std::string CURRENCY_POSITION_UPGRADE_HANDLING_VALUE = "handling_speed";
+  static inline const std::string CURRENCY_POSITION_UPGRADE_NITRO_VALUE = "nitro_speed";
+  static inline const std::string CURRENCY_POSITION_REVIVE_VALUE = "revive";
+  static inline const std::string CURRENCY_POSITION_UNLOCK_CAR_VALUE = "unlock_car";
+  static inline const std::string CURRENCY_POSITION_UNLOCK_CHARACTER_VALUE = "unlock_character";
+  static inline const std::string CURRENCY_POSITION_UNLOCK_WHEEL_VALUE = "unlock_wheel";
+  static inline const std::string MODE_CLICK_DODARAMP = "doda_ramp";
+  static inline const std::string MODE_CLICK_FREECITY = "free_city";
+  static inline const std::string MODE_CLICK_CARJUMP = "car_jump";
+  static inline const std::string MODE_CLICK_SPECIALCITY = "special_city";
+};
