@@ -6,13 +6,16 @@
 #include <iostream>
 
 #include "platform/app/DesktopHost.h"
+#include "platform/audio/Audio.h"
 #include "platform/core/Application.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/core/Scene.h"
 #include "platform/core/Time.h"
 #include "platform/input/Input.h"
+#include "platform/sim/ServicesSettings.h"
 #include "platform/store/Storage.h"
+#include "platform/ui/UiSystem.h"
 
 namespace {
 
@@ -26,6 +29,25 @@ bool PrepareDataFolder(const std::string& dir, std::string& error) {
     return false;
   }
   return true;
+}
+
+// The interface is drawn and fed by the window; headless, bots feed the pointer through
+// Engine::onInput and the same widgets answer.
+void ConnectInterface() {
+  DesktopHost::onInitFonts = [] { UiSystem::InitFonts(); };
+  DesktopHost::onUiInput = [] { UiSystem::ProcessInput(); };
+  DesktopHost::onUiDraw = [] { UiSystem::Draw(); };
+  DesktopHost::onUiShutdown = [] {
+    UiSystem::ReleaseTextures();
+    UiSystem::ResetFonts();
+  };
+}
+
+void CloseDevices() {
+  Services::Shutdown();
+  Audio::Close();
+  DesktopHost::Close();
+  Storage::Close();
 }
 
 bool RunLengthReached(const LaunchOptions& o, long long frames) {
@@ -62,29 +84,33 @@ int RunGame(const LaunchOptions& options, const GameHooks& hooks) {
     return 1;
   }
 
+  // The simulated outside services keep their files beside the store.
+  Services::Configure(dataDir, options.servicesFile);
+
   if (!options.headless) {
+    ConnectInterface();
     std::string windowError;
     if (!DesktopHost::Open(options.width, options.height, "Airtime", windowError)) {
       Log::Error("airtime: cannot open a window (" + windowError + "); use --headless to run without one");
+      Services::Shutdown();
       Storage::Close();
       return 1;
     }
   }
+  Audio::Open(options.headless);
 
   Engine::Reset();
   if (hooks.registerGame && !hooks.registerGame(error)) {
     Log::Error("airtime: " + error);
     Engine::Reset();
-    DesktopHost::Close();
-    Storage::Close();
+    CloseDevices();
     return 1;
   }
 
   auto op = hooks.firstScene.empty() ? SceneManager::LoadSceneAsync(0) : SceneManager::LoadSceneAsync(hooks.firstScene);
   if (!op) {
     Log::Error("airtime: the first scene is missing from the build list");
-    DesktopHost::Close();
-    Storage::Close();
+    CloseDevices();
     return 1;
   }
 
@@ -122,8 +148,7 @@ int RunGame(const LaunchOptions& options, const GameHooks& hooks) {
 
   Engine::Quit();
   Engine::Reset();
-  DesktopHost::Close();
-  Storage::Close();
+  CloseDevices();
   Log::Info("airtime: ended after " + std::to_string(frames) + " frames");
   Log::SetFile("");
   return 0;
