@@ -1,6 +1,8 @@
+#include <algorithm>
 #include <string>
 #include <vector>
 
+#include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Scene.h"
 #include "platform/core/World.h"
@@ -75,6 +77,28 @@ TEST_F(LifecycleTest, DestroyIsDeferredToEndOfFrameChildrenFirst) {
   std::vector<std::string> tail(g_calls.end() - 4, g_calls.end());
   EXPECT_EQ(tail, (std::vector<std::string>{"c.OnDisable", "c.OnDestroy", "p.OnDisable", "p.OnDestroy"}));
   EXPECT_EQ(GameObject::Find("c"), nullptr);
+}
+
+// A reset walks every object once; roots free their children on the way and an OnDestroy may free
+// other roots, so the walk must never touch an object that is already gone.
+TEST_F(LifecycleTest, ResetDestroysNestedTreesAndObjectsFreedByOthers) {
+  struct DestroysOther : Component {
+    GameObject* other = nullptr;
+    void OnDestroy() override { World::DestroyNow(other); }
+  };
+  GameObject* root = GameObject::Create("root");
+  root->AddComponent<Recorder>("root");
+  GameObject* child = GameObject::Create("child", &root->transform());
+  child->AddComponent<Recorder>("child");
+  GameObject::Create("grandchild", &child->transform())->AddComponent<Recorder>("grandchild");
+  GameObject* victim = GameObject::Create("victim");
+  victim->AddComponent<Recorder>("victim");
+  root->AddComponent<DestroysOther>()->other = victim;
+  g_calls.clear();
+  Engine::Reset();
+  for (const char* label : {"root", "child", "grandchild", "victim"})
+    EXPECT_EQ(std::count(g_calls.begin(), g_calls.end(), std::string(label) + ".OnDestroy"), 1) << label;
+  EXPECT_EQ(GameObject::Find("victim"), nullptr);
 }
 
 TEST_F(LifecycleTest, DelayedDestroyWaitsScaledSeconds) {

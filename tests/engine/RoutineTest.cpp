@@ -1,4 +1,5 @@
 #include <atomic>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -93,6 +94,29 @@ TEST_F(RoutineTest, NestedRoutineRunsToEndBeforeParentGoesOn) {
   EXPECT_EQ(log, (std::vector<int>{1, 10}));
   Frames(1);
   EXPECT_EQ(log, (std::vector<int>{1, 10, 11, 2}));
+}
+
+// Children that end without ever waiting hand control straight back; the parent's locals stay
+// alive across them and the parent ends exactly once.
+TEST_F(RoutineTest, ChildrenThatEndAtOnceResumeTheParentInPlace) {
+  std::vector<int> log;
+  auto instant = [&](int mark) -> Routine {
+    log.push_back(mark);
+    co_return;
+  };
+  auto parent = [&]() -> Routine {
+    auto kept = std::make_shared<std::vector<int>>(3, 7);
+    co_await instant(10);
+    co_await instant(11);
+    log.push_back(static_cast<int>(kept->size()));
+    co_await NextFrame();
+    co_await instant(12);
+    log.push_back((*kept)[2]);
+  };
+  host->StartCoroutine(parent());
+  EXPECT_EQ(log, (std::vector<int>{10, 11, 3}));
+  Frames(2);
+  EXPECT_EQ(log, (std::vector<int>{10, 11, 3, 12, 7}));
 }
 
 TEST_F(RoutineTest, WaitUntilWhileAndEndOfFrame) {

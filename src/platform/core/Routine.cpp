@@ -33,15 +33,15 @@ void Routine::Destroy() {
   }
 }
 
-void Routine::await_suspend(Handle parent) noexcept {
-  parent.promise().child = handle_;
+std::coroutine_handle<> Routine::Awaiter::await_suspend(Handle parent) noexcept {
+  parent.promise().child = child;
   parent.promise().wait = {};
-  handle_.promise().parent = parent;
-  handle_.resume();  // the child runs to its first wait now
+  child.promise().parent = parent;
+  return child;  // the child runs to its first wait now
 }
 
-void Routine::await_resume() {
-  if (handle_ && handle_.promise().error) std::rethrow_exception(handle_.promise().error);
+void Routine::Awaiter::await_resume() {
+  if (child && child.promise().error) std::rethrow_exception(child.promise().error);
 }
 
 namespace {

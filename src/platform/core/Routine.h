@@ -89,9 +89,20 @@ class Routine {
   routine_detail::Handle Release() { return std::exchange(handle_, {}); }
 
   // `co_await child` runs the child routine inside the parent, to its end.
-  bool await_ready() const noexcept { return !handle_; }
-  void await_suspend(routine_detail::Handle parent) noexcept;
-  void await_resume();
+  //
+  // g++ 12 destroys a lambda temporary twice when it is written inside a co_await expression, so
+  // a lambda that captures anything with a destructor (shared_ptr, string, function) must be
+  // passed from a named routine or a named lambda:
+  //   Routine show = ad->Show([shown](AdEvent e) { *shown = e; });  co_await show; The parent is
+  // suspended before the child starts (symmetric transfer), so a child that ends at once hands
+  // control straight back instead of resuming the parent inside its own await.
+  struct Awaiter {
+    routine_detail::Handle child;
+    bool await_ready() const noexcept { return !child; }
+    std::coroutine_handle<> await_suspend(routine_detail::Handle parent) noexcept;
+    void await_resume();
+  };
+  Awaiter operator co_await() const noexcept { return Awaiter{handle_}; }
 
  private:
   void Destroy();

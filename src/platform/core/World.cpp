@@ -245,8 +245,12 @@ void World::Compact() {
 
 void World::DestroyAll() {
   for (int pass = 0; pass < 4 && !objects_.empty(); ++pass) {
-    for (GameObject* go : Objects())
-      if (!go->transform_.parent()) DestroyNow(go);
+    // Destroying a root frees its children, and OnDestroy may free other objects: take each
+    // object's life token first and skip the ones already gone.
+    std::vector<std::pair<GameObject*, std::weak_ptr<char>>> snapshot;
+    for (GameObject* go : Objects()) snapshot.emplace_back(go, go->LifeToken());
+    for (auto& [go, life] : snapshot)
+      if (!life.expired() && !go->transform_.parent()) DestroyNow(go);
     Compact();
   }
   destroyQueue_.clear();
