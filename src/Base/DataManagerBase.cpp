@@ -12,10 +12,5 @@ void DataManagerBase::Reset() {
   } catch (const std::exception& e) {
     Log::Exception(e, "Reset settings");
   }
-  try {
-    RecordStore::DeleteAll();
-  } catch (const std::exception& e) {
-    Log::Exception(e, "Reset records");
-  }
   FileData::Delete(SAVEFILE);
 }

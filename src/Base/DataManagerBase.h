@@ -32,7 +32,7 @@ class DataManagerBase : public Component {
     });
   }
 
-  // Deletes every key of the settings store and every record of the record store, then the
-  // save file. The record in memory stays as it is.
+  // Deletes every key of the settings store, then the save file. The record in memory stays as
+  // it is, and so does the progress record, which lives in the record store.
   void Reset();
 };

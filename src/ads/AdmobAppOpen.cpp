@@ -143,7 +143,8 @@ Routine AdmobAppOpen::IEShowAd(AdResult result, std::string placement, std::stri
   std::uint64_t seq = ++showSeq_;
   OnMainThread post(this);
   std::shared_ptr<AdNetwork::AppOpenAd> shown = OpenAd;
-  auto current = [this, seq, shown] { return seq == showSeq_ && OpenAd == shown; };
+  std::weak_ptr<AdNetwork::AppOpenAd> weak = shown;  // the ad holds these handlers
+  auto current = [this, seq, weak] { return seq == showSeq_ && OpenAd && OpenAd == weak.lock(); };
   shown->OnAdFullScreenContentClosed.Add([=, this] {
     post([=, this] {
       if (current()) OnClose();

@@ -21,6 +21,7 @@
 #include <glm/glm.hpp>
 
 #include "ads/AdsBase.h"
+#include "ads/AdsCallbacks.h"
 #include "platform/core/Screen.h"
 #include "platform/sim/AdNetwork.h"
 
@@ -145,19 +146,30 @@ class AdmobHelper : public AdsBase<AdmobHelper> {
   std::string_view TypeName() const override { return "AdmobHelper"; }
 
  private:
+  // One showing of a full-screen slot: network answers of other showings are ignored, a reward
+  // counts only until the dismissal has been handled, and the dismissal waits a moment for a
+  // reward that the network sends after it.
+  struct ShowState {
+    std::uint64_t seq = 0;
+    bool active = false;
+    bool rewarded = false;
+  };
+
   void OnInitialized(std::uint64_t seq, std::shared_ptr<AdNetwork::InitializationStatus> status);
   Routine InitWatchdog(std::uint64_t seq);
   Routine LoadWatchdog(AdType slot, std::uint64_t seq);
   Routine ShowWatchdog(AdType slot, std::uint64_t seq);
+  Routine CloseAfterReward(AdType slot, std::uint64_t seq);
+  void EndShow(AdType slot, std::uint64_t seq);
+  ShowState& ShowOf(AdType slot);
   void FinishInit(bool initialised);
-  void Pause(bool pause);
   bool UseTestIds() const;
+  std::string TestUnit(AdType slot) const;
 
   std::uint64_t initSeq_ = 0;
   std::function<void(bool)> pendingInitDone_;
   bool loadOnInitDone_ = false;
   std::uint64_t rewardLoadSeq_ = 0, interLoadSeq_ = 0, rewardInterLoadSeq_ = 0, bannerLoadSeq_ = 0;
-  std::uint64_t rewardShowSeq_ = 0, interShowSeq_ = 0, rewardInterShowSeq_ = 0;
-  bool rewardShowing_ = false, interShowing_ = false, rewardInterShowing_ = false;
-  bool pausedByMe_ = false;
+  ShowState rewardShow_, interShow_, rewardInterShow_;
+  std::uint64_t showSeq_ = 0;
 };

@@ -86,7 +86,9 @@ Routine AdmobMrec::IELoadAd(MrecResult result, BannerPos position, glm::ivec2 of
   pending->call = std::move(result);
   std::uint64_t seq = ++loadSeq_;
   OnMainThread post(this);
-  auto current = [this, seq, view] { return seq == loadSeq_ && ad == view; };
+  // Weak: the view holds these handlers, so a strong capture would keep it alive for ever.
+  std::weak_ptr<AdNetwork::BannerView> weak = view;
+  auto current = [this, seq, weak] { return seq == loadSeq_ && ad && ad == weak.lock(); };
   std::string unitUsed = adUnitId;
   view->OnBannerAdLoaded.Add([=, this] {
     post([=, this] {
@@ -96,14 +98,15 @@ Routine AdmobMrec::IELoadAd(MrecResult result, BannerPos position, glm::ivec2 of
       double took = Time::realtimeSinceStartup() - started;
       AdsManager::Log(TAG + "AdRequest: " + ToString(_status) + " in " + fmt::format("{:.2f}", took) + "/" +
                       fmt::format("{:.2f}", limit));
-      pending->Answer(view, AdEvent::LoadAvaiable);
-      AdmobHelper::SetAdCustomPosition(view, adPosition, adPositionOffset);
+      pending->Answer(ad, AdEvent::LoadAvaiable);
+      if (!ad) return;  // the caller dropped it
+      AdmobHelper::SetAdCustomPosition(ad, adPosition, adPositionOffset);
       if (AdsManager::IsShowMrecRequest) {
         SetStatus(AdEvent::ShowRequest);
         SetStatus(AdEvent::Show);
-        view->Show();
+        ad->Show();
       } else {
-        view->Hide();
+        ad->Hide();
       }
     });
   });
@@ -115,7 +118,7 @@ Routine AdmobMrec::IELoadAd(MrecResult result, BannerPos position, glm::ivec2 of
       std::string message = error.GetMessage().empty() ? "Unknown Error" : error.GetMessage();
       Log::Error(TAG + "AdRequest loaded: " + message + " " + unitUsed + " in " + fmt::format("{:.2f}", took) + "/" +
                  fmt::format("{:.2f}", limit));
-      view->Destroy();
+      ad->Destroy();
       ad.reset();
       _isReady = false;
       ++adUnitIdIndex;

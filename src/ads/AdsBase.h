@@ -137,7 +137,7 @@ class AdsBase : public Component, public IAdsBase {
     SetStatusReward(AdEvent::Show);
     onRewardShowSuccess = result;
     if (result) result(AdEvent::Show, AdType::Reward);
-    co_await WaitForSeconds(0.5);
+    co_await WaitForSecondsRealtime(0.5);
     rewardReloadCount = 0;
     AdsManager::PauseApp(true);
   }
@@ -146,7 +146,7 @@ class AdsBase : public Component, public IAdsBase {
     SetStatusInter(AdEvent::Show);
     onInterShowSuccess = status;
     if (status) status(AdEvent::Show, AdType::Inter);
-    co_await WaitForSeconds(0.5);
+    co_await WaitForSecondsRealtime(0.5);
     interReloadCount = 0;
     AdsManager::PauseApp(true);
   }

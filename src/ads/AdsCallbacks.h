@@ -17,6 +17,8 @@ struct AdsTimeouts {
   static inline float initSeconds = 30;   // network start-up without an answer
   static inline float loadSeconds = 60;   // a load without an answer, when the caller gave none
   static inline float showSeconds = 300;  // a shown full-screen ad that never reports its end
+  static inline float showRequestSeconds = 30;  // a show request that no ad object followed up
+  static inline float rewardAfterCloseSeconds = 1;  // a dismissal waits this long for a late reward
 };
 
 class OnMainThread {

@@ -15,6 +15,16 @@
 //
 // Companions: the toast is reached through AdsNotice, consent through AdsConsent, and the
 // banner-area layout through `updateBannerArea` (set by the banner-area code).
+//
+// Wiring: RegisterTemplate() once at start-up makes the "AdsManager" template (front, AdmobHelper,
+// IronHelper, MaxHelper, AdmobMrec, AdmobAppOpen on one object); CheckInstance() or the first
+// request instantiates it. The return to the foreground reaches the front as
+// OnApplicationPause(false) and starts IEShowAdOpen. Every posted piece of work needs a
+// MainThreadDispatcher in the scene; without one it is dropped with an error.
+//
+// Beyond the rules above, no state waits for ever: a ShowRequest that no ad object follows up
+// stops holding the gates after AdsTimeouts::showRequestSeconds, and a request that ends without
+// a status from its ad object (a placeholder's failure) is closed by the answer its caller gets.
 #include <cstdint>
 #include <exception>
 #include <functional>
@@ -36,6 +46,7 @@
 #include "services/FirebaseManager.h"
 
 class AdmobHelper;
+class IAdsBase;
 class IronHelper;
 class MaxHelper;
 class AdsToast;
@@ -150,6 +161,8 @@ class AdsManager : public Component {
   static void LogAppsFlyer(AdType adType, AdEvent adEvent, std::string placement, std::string item);
   static void LogImpressionData(AdMediation mediation, std::optional<AdNetwork::AdValue> data, std::string adUnitId);
   static void PauseApp(bool pause);
+  // The milestone event for a lifetime ad count ("ad_success_05"), or "" when it is none.
+  static std::string MilestoneEvent(std::int64_t adTotal);
 
   // ---- timing gates ------------------------------------------------------------------------------
   static bool IsTimeToShowAds();
@@ -201,6 +214,11 @@ class AdsManager : public Component {
   static void LogFallback(AdType adType, const std::string& suffix, const std::string& placement,
                           const std::string& item, AdMediation shown);
   static bool TimeGate(bool& stored, float threshold, const char* head);
+  // A full-screen format is being requested, shown or has just closed (a ShowRequest that no ad
+  // object followed up stops counting after AdsTimeouts::showRequestSeconds).
+  static bool FullScreenInProgress();
+  static AdResult Track(AdType requestType, AdResult onSuccess);
+  static IAdsBase* BannerNetwork();
   static void RestoreBannerAndMrec(bool banner, bool mrec);
   static void Post(std::function<void()> action);
   static void ApplyPause(bool pause);
@@ -209,4 +227,5 @@ class AdsManager : public Component {
   static inline std::shared_ptr<GameConfig> fallbackConfig_;
   static inline std::shared_ptr<UserData> fallbackUser_;
   int debugToken_ = 0;
+  bool started_ = false;
 };

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <limits>
 #include <map>
 #include <optional>
@@ -17,6 +20,21 @@ using json = nlohmann::json;
 
 namespace {
 
+// The problems found so far, and the content folder the tables are read from.
+struct Errors : std::vector<std::string> {
+  std::filesystem::path dir;
+};
+
+std::optional<std::string> ReadFileText(const std::filesystem::path& path) {
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(path, ec)) return std::nullopt;
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::nullopt;
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
 // ---- reading one file ---------------------------------------------------------------------
 
 std::string Join(const std::string& path, const std::string& key) { return path.empty() ? key : path + "." + key; }
@@ -25,7 +43,7 @@ std::string Index(const std::string& path, std::size_t i) { return path + "[" + 
 // Reads the fields of one table file and records what is wrong, with the file and field path.
 class FileReader {
  public:
-  FileReader(std::string relative, std::vector<std::string>& errors)
+  FileReader(std::string relative, Errors& errors)
       : relative_(std::move(relative)), file_("content/" + relative_), errors_(errors) {}
 
   const std::string& file() const { return file_; }
@@ -35,7 +53,7 @@ class FileReader {
 
   // The file's top-level object, or nothing (reported) when it is absent or does not parse.
   std::optional<json> Root() {
-    std::optional<std::string> text = Resources::ReadText(relative_);
+    std::optional<std::string> text = ReadFileText(errors_.dir / relative_);
     if (!text) {
       Error("", "file not found");
       return std::nullopt;
@@ -149,7 +167,7 @@ class FileReader {
 
   std::string relative_;
   std::string file_;
-  std::vector<std::string>& errors_;
+  Errors& errors_;
 };
 
 // ---- records ------------------------------------------------------------------------------
@@ -286,7 +304,7 @@ void RequireRewardCars(FileReader& r, const std::vector<CarItemData>& cars) {
   }
 }
 
-void CheckModes(FileReader& r, const std::vector<ModeData>& modes) {
+void CheckModes(FileReader& r, const std::vector<ModeData>& modes, bool everyRecordRead) {
   std::map<ModeData::ModeType, std::size_t> firstAt;
   for (std::size_t i = 0; i < modes.size(); ++i) {
     const ModeData& mode = modes[i];
@@ -300,6 +318,7 @@ void CheckModes(FileReader& r, const std::vector<ModeData>& modes) {
     if (mode.unlockType == ModeData::UnlockType::Level && mode.unlockPrice <= 0)
       r.Error(Join(path, "unlockPrice"), "must be above 0 for unlockType Level");
   }
+  if (!everyRecordRead) return;
   for (ModeData::ModeType type : EnumValues<ModeData::ModeType>::all)
     if (type != ModeData::ModeType::None && !firstAt.count(type))
       r.Error("modeDatas", std::string("no record for mode ") + ToString(type));
@@ -386,7 +405,7 @@ void CheckLevels(FileReader& r, const std::vector<LevelData>& levels, const std:
 
 // `clean`: the file was read without any error, so rules across records and tables can trust it.
 template <typename Table, typename Item>
-std::shared_ptr<const Table> LoadItemTable(const char* file, std::vector<std::string>& errors, ItemType type,
+std::shared_ptr<const Table> LoadItemTable(const char* file, Errors& errors, ItemType type,
                                            bool& clean) {
   auto table = std::make_shared<Table>();
   std::size_t before = errors.size();
@@ -400,7 +419,7 @@ std::shared_ptr<const Table> LoadItemTable(const char* file, std::vector<std::st
   return table;
 }
 
-std::shared_ptr<const ModeGameData> LoadModes(std::vector<std::string>& errors) {
+std::shared_ptr<const ModeGameData> LoadModes(Errors& errors) {
   auto table = std::make_shared<ModeGameData>();
   FileReader r(CatalogLoader::kModes, errors);
   std::optional<json> root = r.Root();
@@ -420,11 +439,12 @@ std::shared_ptr<const ModeGameData> LoadModes(std::vector<std::string>& errors) 
     ok &= r.Int(obj, path, "unlockPrice", mode.unlockPrice);
     if (ok) table->modeDatas.push_back(mode);
   }
-  CheckModes(r, table->modeDatas);
+  // A mode whose record did not read is reported already; do not also call it missing.
+  CheckModes(r, table->modeDatas, table->modeDatas.size() == list->size());
   return table;
 }
 
-std::shared_ptr<const RampGameData> LoadRamp(std::vector<std::string>& errors, const ItemIds& ids) {
+std::shared_ptr<const RampGameData> LoadRamp(Errors& errors, const ItemIds& ids) {
   auto table = std::make_shared<RampGameData>();
   FileReader r(CatalogLoader::kRamp, errors);
   std::optional<json> root = r.Root();
@@ -463,7 +483,7 @@ std::shared_ptr<const RampGameData> LoadRamp(std::vector<std::string>& errors, c
 }
 
 template <typename Table>
-std::shared_ptr<const Table> LoadLevelList(const char* file, const char* field, std::vector<std::string>& errors,
+std::shared_ptr<const Table> LoadLevelList(const char* file, const char* field, Errors& errors,
                                            const ItemIds& ids, LevelRules rules,
                                            std::vector<LevelData> Table::*member) {
   auto table = std::make_shared<Table>();
@@ -479,7 +499,7 @@ std::shared_ptr<const Table> LoadLevelList(const char* file, const char* field, 
 }
 
 // Tuning: one entry per catalogue car and wheel, with positive physical values.
-std::shared_ptr<const CarTuningGameData> LoadTuning(std::vector<std::string>& errors,
+std::shared_ptr<const CarTuningGameData> LoadTuning(Errors& errors,
                                                     const std::vector<CarItemData>* cars,
                                                     const std::vector<WheelItemData>* wheels) {
   auto table = std::make_shared<CarTuningGameData>();
@@ -553,9 +573,12 @@ std::shared_ptr<const CarTuningGameData> LoadTuning(std::vector<std::string>& er
 
 }  // namespace
 
-CatalogLoadResult CatalogLoader::Load() {
+CatalogLoadResult CatalogLoader::Load() { return Load(Resources::ContentDir()); }
+
+CatalogLoadResult CatalogLoader::Load(const std::filesystem::path& contentDir) {
   CatalogLoadResult result;
-  auto& errors = result.errors;
+  Errors errors;
+  errors.dir = contentDir;
   Catalog& c = result.catalog;
 
   bool carsClean = false, charsClean = false, wheelsClean = false;
@@ -587,5 +610,20 @@ CatalogLoadResult CatalogLoader::Load() {
   c.levelRampDatas = LoadLevelList<LevelGameData>(kLevels, "itemDatas", errors, ids, LevelRules{}, &LevelGameData::itemDatas);
   c.jumpModeDatas = LoadLevelList<JumpGameData>(kJump, "levelDatas", errors, ids, LevelRules{false}, &JumpGameData::levelDatas);
   c.carTuning = LoadTuning(errors, carsClean ? &cars->itemDatas : nullptr, wheelsClean ? &wheels->itemDatas : nullptr);
+  result.errors = std::move(errors);
   return result;
+}
+
+bool ValidateContent(const std::string& contentDir, std::string& error) {
+  error.clear();
+  std::error_code ec;
+  if (!std::filesystem::is_directory(contentDir, ec)) {
+    error = "content folder " + contentDir + " does not exist";
+    return false;
+  }
+  const CatalogLoadResult result = CatalogLoader::Load(contentDir);
+  if (result.ok()) return true;
+  error = "content in " + contentDir + " has " + std::to_string(result.errors.size()) + " error(s):";
+  for (const std::string& e : result.errors) error += "\n" + e;
+  return false;
 }

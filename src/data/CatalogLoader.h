@@ -5,6 +5,7 @@
 // not to be used.
 //
 // Enumerations are written by name ("Coins") or by their stored number (1).
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -55,5 +56,14 @@ class CatalogLoader {
   static constexpr int kStarsPerLevel = 3;
   static constexpr int kMaxSubMissions = 2;  // a season's star total assumes 5 stars per level
 
+  // Reads the tables of the content folder the resources use.
   static CatalogLoadResult Load();
+  // Reads the tables under `contentDir`. Errors still name files as "content/catalog/...".
+  static CatalogLoadResult Load(const std::filesystem::path& contentDir);
 };
+
+// The start-up check: reads and checks every table under `contentDir`. True when the content is
+// sound; otherwise false, and `error` says how many problems there are followed by each one on
+// its own line ("content/catalog/cars.json: itemDatas[3].unlockPrice: missing"). The game must
+// not start on content that fails it.
+bool ValidateContent(const std::string& contentDir, std::string& error);

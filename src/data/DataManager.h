@@ -51,7 +51,8 @@ class DataManager : public DataManagerBase {
 
   // The load sequence; reads the save file only the first time.
   Routine Load();
-  // Deletes the stores and the save file, then logs "ResetData DONE!". For debug controls.
+  // Deletes the settings store's keys and the save file, then logs "ResetData DONE!". For debug
+  // controls; the progress record is left alone.
   void ResetData();
 
   void Awake() override;

@@ -7,8 +7,8 @@
 
 #include "data/Constant.h"
 #include "data/GameDataManager.h"
+#include "flow/SceneHelper.h"
 #include "platform/core/Log.h"
-#include "platform/core/Scene.h"
 #include "platform/store/Storage.h"
 
 using namespace Base::Tallowin;
@@ -62,8 +62,11 @@ void UserDataManager::OnSingletonAwake() { LoadData(); }
 void UserDataManager::Start() {
   if (!HasInstance() || Instance() != this || menuRequested_) return;
   menuRequested_ = true;
-  // An unknown scene is logged by the scene manager; nothing else to do here.
-  SceneManager::LoadSceneAsync(Constant::SCENE_HOME, LoadSceneMode::Additive);
+  // The scene loader adds the menu on top of the scene this manager came with; without a
+  // loader nothing happens.
+  SceneHelper::LoadScene(Constant::SCENE_HOME, [](bool loaded) {
+    if (!loaded) Log::Error(std::string(kTag) + "the scene \"" + Constant::SCENE_HOME + "\" could not be loaded");
+  });
 }
 
 void UserDataManager::LoadData() {

@@ -5,7 +5,8 @@
 // once when the manager is created and written whole to the record store under "user_data"
 // after every change (the few operations that do not save say so).
 //
-// On its first update the manager loads the main menu, wherever it was created.
+// On its first update the manager has the scene loader add the main menu, wherever it was
+// created; a SceneHelper must exist by then.
 //
 // A stored record that cannot be read is kept under "user_data.corrupt." + unix time before a
 // new record replaces it, so the player's data is never overwritten without a copy.
@@ -41,7 +42,8 @@ class UserDataManager : public LazySingleton<UserDataManager> {
   Event<int, int> OnCoinChanged;
 
   // ---- lifecycle ---------------------------------------------------------------------
-  void Start() override;  // loads the main menu
+  // Asks the scene loader (SceneHelper) to add "MainMenu"; once per manager.
+  void Start() override;
   // Loads the stored record, or starts a new one; then saves.
   void LoadData();
   void SaveData();

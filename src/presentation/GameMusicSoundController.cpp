@@ -1,7 +1,18 @@
 #include "presentation/GameMusicSoundController.h"
 
+#include "gameplay/GameplayManagerBase.h"
 #include "presentation/MusicManager.h"
 #include "presentation/SoundManager.h"
+
+namespace {
+
+bool SpecialCityRunning() {
+  if (GameMusicSoundController::isSpecialCityRun) return GameMusicSoundController::isSpecialCityRun();
+  GameManager* manager = GameManager::Instance();
+  return manager && manager->currentMode == GameManager::ModeType::SpecialCity;
+}
+
+}  // namespace
 
 void GameMusicSoundController::OnEnable() {
   token_ = GameStateManager::OnGameStateChanged.Add(
@@ -28,7 +39,7 @@ void GameMusicSoundController::OnGameStateChanged(GameState current, GameState /
       break;
     case GameState::WaitComplete:
       MusicManager::Stop(kFadeTime);
-      if (!(isSpecialCityRun && isSpecialCityRun())) SoundManager::Play("LevelWin");
+      if (!SpecialCityRunning()) SoundManager::Play("LevelWin");
       break;
     default:
       break;

@@ -14,8 +14,8 @@ class GameMusicSoundController : public Component {
  public:
   static constexpr float kFadeTime = 0.25f;
 
-  // Tells whether the running mode manager is the special-city one; wired by the game setup
-  // (the mode managers live above this layer). Unset means no special-city run.
+  // Tells whether the running mode manager is the special-city one. Unset: the running game
+  // manager's mode is asked (a special-city manager runs in mode SpecialCity).
   static inline std::function<bool()> isSpecialCityRun;
 
   void OnEnable() override;

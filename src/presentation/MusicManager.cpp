@@ -173,32 +173,60 @@ void MusicManager::Start() {
 }
 
 void MusicManager::OnDestroy() {
-  if (Slider* slider = boundSlider_.get()) slider->onValueChanged.Remove(sliderToken_);
-  if (Toggle* toggle = boundToggle_.get()) toggle->onValueChanged.Remove(toggleToken_);
+  Unbind();
   if (audioSource) KillTweens(audioSource);
   if (instance_ == this) instance_ = nullptr;
 }
 
+// ---- settings controls --------------------------------------------------------------------
+
 void MusicManager::BindControls() {
-  if (volumeSlider) {
-    volumeSlider->maxValue = maxVolume;
-    volumeSlider->SetValueWithoutNotify(Volume());
-    boundSlider_ = volumeSlider;
-    sliderToken_ = volumeSlider->onValueChanged.Add([this](float v) { OnSliderChanged(v); });
-  } else if (musicToogle) {
-    musicToogle->SetIsOnWithoutNotify(Volume() != 0);
-    boundToggle_ = musicToogle;
-    toggleToken_ = musicToogle->onValueChanged.Add([this](bool on) {
-      float v = on ? maxVolume : 0.0f;
-      SetVolume(v);
-      // Switching music off must silence the track now, not at the next fade.
-      if (AudioSource* s = Source()) {
-        KillTweens(s);
-        s->SetVolume(v);
-      }
-    });
-  } else {
-    Log::Warning("[MusicManager] volumeSlider or musicToggle NOT FOUND!");
+  if (volumeSlider) Bind(volumeSlider);
+  else if (musicToogle) Bind(musicToogle);
+  else Log::Warning("[MusicManager] volumeSlider or musicToggle NOT FOUND!");
+}
+
+void MusicManager::BindSlider(Slider* slider) {
+  if (instance_ && slider) instance_->Bind(slider);
+}
+
+void MusicManager::BindToggle(Toggle* toggle) {
+  if (instance_ && toggle) instance_->Bind(toggle);
+}
+
+void MusicManager::Unbind() {
+  if (Slider* slider = boundSlider_.get()) slider->onValueChanged.Remove(sliderToken_);
+  if (Toggle* toggle = boundToggle_.get()) toggle->onValueChanged.Remove(toggleToken_);
+  boundSlider_ = nullptr;
+  boundToggle_ = nullptr;
+  sliderToken_ = 0;
+  toggleToken_ = 0;
+}
+
+void MusicManager::Bind(Slider* slider) {
+  Unbind();
+  volumeSlider = slider;
+  slider->maxValue = maxVolume;
+  slider->SetValueWithoutNotify(Volume());
+  boundSlider_ = slider;
+  sliderToken_ = slider->onValueChanged.Add([this](float v) { OnSliderChanged(v); });
+}
+
+void MusicManager::Bind(Toggle* toggle) {
+  Unbind();
+  musicToogle = toggle;
+  toggle->SetIsOnWithoutNotify(Volume() != 0);
+  boundToggle_ = toggle;
+  toggleToken_ = toggle->onValueChanged.Add([this](bool on) { OnToggleChanged(on); });
+}
+
+void MusicManager::OnToggleChanged(bool on) {
+  float v = on ? maxVolume : 0.0f;
+  SetVolume(v);
+  // Switching music off must silence the track now, not at the next fade.
+  if (AudioSource* s = Source()) {
+    KillTweens(s);
+    s->SetVolume(v);
   }
 }
 

@@ -60,6 +60,12 @@ class MusicManager : public Component {
   // Tweens the volume to Volume x value over duration, following the game's time scale.
   static void ScaleVolume(float value, float duration);
 
+  // Binds a settings control after start-up (a settings panel built later than the music
+  // player), replacing the control bound before; the control shows the current volume at
+  // once. A slider's maximum becomes maxVolume. Nothing without a music player.
+  static void BindSlider(Slider* slider);
+  static void BindToggle(Toggle* toggle);
+
   void Awake() override;
   void Start() override;
   void OnDestroy() override;
@@ -71,7 +77,11 @@ class MusicManager : public Component {
   static void KillTweens(AudioSource* source);
   static Tween& TweenVolume(AudioSource* source, float to, float duration, Ease ease, bool realTime);
   void BindControls();
+  void Unbind();
+  void Bind(Slider* slider);
+  void Bind(Toggle* toggle);
   void OnSliderChanged(float value);
+  void OnToggleChanged(bool on);
 
   static inline MusicManager* instance_ = nullptr;
   Ref<Slider> boundSlider_;

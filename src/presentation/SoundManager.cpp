@@ -124,24 +124,50 @@ void SoundManager::Start() {
 }
 
 void SoundManager::OnDestroy() {
-  if (Slider* slider = boundSlider_.get()) slider->onValueChanged.Remove(sliderToken_);
-  if (Toggle* toggle = boundToggle_.get()) toggle->onValueChanged.Remove(toggleToken_);
+  Unbind();
   if (instance_ != this) return;
   instance_ = nullptr;
   soundObjList.clear();  // its players went with it
 }
 
+// ---- settings controls --------------------------------------------------------------------
+
 void SoundManager::BindControls() {
-  if (soundSlider) {
-    soundSlider->maxValue = maxVolume;
-    soundSlider->SetValueWithoutNotify(Volume());
-    boundSlider_ = soundSlider;
-    sliderToken_ = soundSlider->onValueChanged.Add([](float v) { SetVolume(v); });
-  } else if (soundToogle) {
-    soundToogle->SetIsOnWithoutNotify(Volume() != 0);
-    boundToggle_ = soundToogle;
-    toggleToken_ = soundToogle->onValueChanged.Add([this](bool on) { SetVolume(on ? maxVolume : 0.0f); });
-  } else {
-    Log::Warning("[SoundManager] volumeSlider or soundToggle NOT FOUND!");
-  }
+  if (soundSlider) Bind(soundSlider);
+  else if (soundToogle) Bind(soundToogle);
+  else Log::Warning("[SoundManager] volumeSlider or soundToggle NOT FOUND!");
+}
+
+void SoundManager::BindSlider(Slider* slider) {
+  if (instance_ && slider) instance_->Bind(slider);
+}
+
+void SoundManager::BindToggle(Toggle* toggle) {
+  if (instance_ && toggle) instance_->Bind(toggle);
+}
+
+void SoundManager::Unbind() {
+  if (Slider* slider = boundSlider_.get()) slider->onValueChanged.Remove(sliderToken_);
+  if (Toggle* toggle = boundToggle_.get()) toggle->onValueChanged.Remove(toggleToken_);
+  boundSlider_ = nullptr;
+  boundToggle_ = nullptr;
+  sliderToken_ = 0;
+  toggleToken_ = 0;
+}
+
+void SoundManager::Bind(Slider* slider) {
+  Unbind();
+  soundSlider = slider;
+  slider->maxValue = maxVolume;
+  slider->SetValueWithoutNotify(Volume());
+  boundSlider_ = slider;
+  sliderToken_ = slider->onValueChanged.Add([](float v) { SetVolume(v); });
+}
+
+void SoundManager::Bind(Toggle* toggle) {
+  Unbind();
+  soundToogle = toggle;
+  toggle->SetIsOnWithoutNotify(Volume() != 0);
+  boundToggle_ = toggle;
+  toggleToken_ = toggle->onValueChanged.Add([this](bool on) { SetVolume(on ? maxVolume : 0.0f); });
 }

@@ -67,6 +67,12 @@ class SoundManager : public Component {
   void ToggleSound(bool isOn);
   void TestComboSound();
 
+  // Binds a settings control after start-up (a settings panel built later than the effects
+  // player), replacing the control bound before; the control shows the current volume at
+  // once. A slider's maximum becomes maxVolume. Nothing without an effects player.
+  static void BindSlider(Slider* slider);
+  static void BindToggle(Toggle* toggle);
+
   void Awake() override;
   void Start() override;
   void OnDestroy() override;
@@ -76,6 +82,9 @@ class SoundManager : public Component {
  private:
   Transform* PlayerParent();
   void BindControls();
+  void Unbind();
+  void Bind(Slider* slider);
+  void Bind(Toggle* toggle);
 
   static inline SoundManager* instance_ = nullptr;
   Ref<Slider> boundSlider_;

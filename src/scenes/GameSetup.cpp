@@ -1,12 +1,29 @@
 #include "scenes/GameSetup.h"
 
+#include "ads/AdsManager.h"
+#include "data/CatalogLoader.h"
+#include "gameplay/level/Autopilot.h"
+#include "gameplay/level/LevelScenes.h"
+#include "gameplay/vehicles/CharactersManager.h"
+#include "platform/app/LaunchOptions.h"
+#include "platform/core/Resources.h"
 #include "platform/core/Scene.h"
+#include "presentation/PresentationSetup.h"
 #include "scenes/StartScenes.h"
 
-bool GameSetup::RegisterGame(std::string& /*error*/) {
+bool GameSetup::RegisterGame(std::string& error) {
+  // Broken content stops the game before anything is built from it.
+  if (!ValidateContent(Resources::ContentDir().string(), error)) return false;
   SceneManager::SetBuildScene(kSplashScene, "Splash", StartScenes::BuildSplash);
   SceneManager::SetBuildScene(kPersistentScene, "Persistent", StartScenes::BuildPersistent);
   SceneManager::SetBuildScene(kMainMenuScene, "MainMenu", StartScenes::BuildMainMenu);
   SceneManager::SetBuildScene(kInterfaceScene, "Interface", StartScenes::BuildInterface);
+  RegisterLevelScenes(kInterfaceScene + 1);
+  Autopilot::chooseDriverAndGetIn = ChooseFirstDriverAndGetIn;
+  AdsManager::RegisterTemplate();
+  PresentationSetup::Connect();
+
+  const LaunchOptions& launch = LaunchOptions::Current();
+  if (!launch.startLevel.empty()) StartLevelDirect(launch.startLevel, launch.autoplay);
   return true;
 }

@@ -3,14 +3,20 @@
 #include "Base/GameStateListener.h"
 #include "Base/GameStateManager.h"
 #include "Base/MainThreadDispatcher.h"
+#include "Base/DebugMode.h"
 #include "Base/UIAnim.h"
+#include "data/DataManager.h"
+#include "data/GameDataManager.h"
+#include "data/UserDataManager.h"
 #include "flow/LoadingScreen.h"
 #include "flow/SceneHelper.h"
 #include "platform/core/GameObject.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Widgets.h"
-#include "scenes/MainMenuLoader.h"
+#include "presentation/PresentationSetup.h"
+#include "presentation/ScreenUtils.h"
+#include "services/FirebaseManager.h"
 #include "scenes/StartupBoot.h"
 
 namespace {
@@ -36,21 +42,34 @@ Text* Label(Transform* parent, const char* name, const std::string& text, glm::v
 
 }  // namespace
 
-void StartScenes::BuildSplash(Scene&) { GameObject::Create("AdsSplash")->AddComponent<StartupBoot>(); }
+// The splash's steps use the dispatcher, the data manager and the analytics client before the
+// persistent scene exists, so they are made here and kept across the loads.
+void StartScenes::BuildSplash(Scene&) {
+  Persistent<MainThreadDispatcher>("MainThreadDispatcher");
+  Persistent<DataManager>("DataManager");
+  Persistent<FirebaseManager>("FirebaseManager");
+  GameObject::Create("AdsSplash")->AddComponent<StartupBoot>();
+}
 
 void StartScenes::BuildPersistent(Scene&) {
   Persistent<GameStateManager>("GameStateManager");
-  Persistent<MainThreadDispatcher>("MainThreadDispatcher");
   Persistent<SceneHelper>("SceneHelper");
+  Persistent<DebugMode>("DebugMode");
 
   GameObject* root = GameObject::Create("UIRoot");
-  root->AddComponent<RectTransform>();
+  root->AddComponent<RectTransform>()->Stretch();
   root->AddComponent<Canvas>();
   root->AddComponent<UIAnimManager>();
+  root->AddComponent<ScreenUtils>();
   GameObject::DontDestroyOnLoad(root);
 
+  PresentationSetup::CreateAudioObjects();
+
   LoadingScreen::Create();
-  Persistent<MainMenuLoader>("MainMenuLoader");
+  // The catalogue, then the progress record; the progress manager's first update brings in the
+  // main menu.
+  GameDataManager::Instance();
+  UserDataManager::Instance();
 }
 
 void StartScenes::BuildInterface(Scene&) {

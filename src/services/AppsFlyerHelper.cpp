@@ -1,10 +1,22 @@
 #include "services/AppsFlyerHelper.h"
 
+#include "Base/AdsSettings.h"
 #include "platform/core/Log.h"
 #include "platform/sim/ServicesSettings.h"
 
-std::string AppsFlyerHelper::devKey() { return Services::settings().attribution.devKey; }
-std::string AppsFlyerHelper::appID() { return Services::settings().attribution.appleAppId; }
+// The ads settings record holds the keys; the services settings may supply them where the
+// record leaves them empty (a tester's local key).
+std::string AppsFlyerHelper::devKey() {
+  AdsSettings* ads = AdsSettings::Instance();
+  if (ads && !ads->AppsFlyerDevKey.empty()) return ads->AppsFlyerDevKey;
+  return Services::settings().attribution.devKey;
+}
+
+std::string AppsFlyerHelper::appID() {
+  AdsSettings* ads = AdsSettings::Instance();
+  if (ads && !ads->AppleAppId.empty()) return ads->AppleAppId;
+  return Services::settings().attribution.appleAppId;
+}
 
 void AppsFlyerHelper::Start() { AttributionService::waitForATTUserAuthorizationWithTimeoutInterval(60); }
 

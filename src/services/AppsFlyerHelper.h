@@ -3,7 +3,8 @@
 // reporting that the ads manager feeds with every paid impression. Lives on the object of the
 // tracking-permission step, which calls StartSDK.
 //
-// The developer key and the iOS app id are settings of the services; the key is never logged.
+// The developer key and the iOS app id come from the ads settings record ("AppsFlyerDevKey",
+// "AppleAppId"), else from the services settings; the key is never logged.
 #include <string>
 
 #include "platform/core/Component.h"
@@ -16,7 +17,8 @@ class AppsFlyerHelper : public Component, public IConversionDataReceiver {
   bool getConversionData = true;
   bool isAppsFlyerAdRevenueStarted = false;
 
-  // The attribution service's developer key and iOS app id.
+  // The attribution service's developer key and iOS app id: the ads settings record's, else the
+  // services settings'.
   static std::string devKey();
   static std::string appID();
 

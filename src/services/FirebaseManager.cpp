@@ -69,32 +69,105 @@ std::string OneDecimal(double v) {
 
 // ---- normalisation ------------------------------------------------------------------------------
 
-std::string AsciiLower(std::string s) {
-  for (char& c : s)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return s;
+// Texts are UTF-8. Bytes that do not decode are carried through unchanged, as code points
+// 0xDC80..0xDCFF (which valid UTF-8 cannot hold).
+std::u32string Decode(const std::string& s) {
+  std::u32string out;
+  out.reserve(s.size());
+  for (std::size_t i = 0; i < s.size();) {
+    const auto b = static_cast<unsigned char>(s[i]);
+    std::size_t length = b < 0x80 ? 1 : (b >> 5) == 0x6 ? 2 : (b >> 4) == 0xE ? 3 : (b >> 3) == 0x1E ? 4 : 0;
+    char32_t cp = length == 1 ? b : length == 2 ? (b & 0x1F) : length == 3 ? (b & 0x0F) : (b & 0x07);
+    bool valid = length > 0 && i + length <= s.size();
+    for (std::size_t k = 1; valid && k < length; ++k) {
+      const auto c = static_cast<unsigned char>(s[i + k]);
+      valid = (c & 0xC0) == 0x80;
+      cp = (cp << 6) | (c & 0x3F);
+    }
+    if (valid && length > 1) {
+      static const char32_t smallest[] = {0, 0, 0x80, 0x800, 0x10000};
+      valid = cp >= smallest[length] && cp <= 0x10FFFF && !(cp >= 0xD800 && cp <= 0xDFFF);
+    }
+    if (!valid) {
+      out += static_cast<char32_t>(0xDC00 + b);
+      ++i;
+      continue;
+    }
+    out += cp;
+    i += length;
+  }
+  return out;
+}
+
+std::string Encode(const std::u32string& text) {
+  std::string out;
+  out.reserve(text.size());
+  for (char32_t cp : text) {
+    if (cp >= 0xDC80 && cp <= 0xDCFF) {
+      out += static_cast<char>(cp - 0xDC00);
+    } else if (cp < 0x80) {
+      out += static_cast<char>(cp);
+    } else if (cp < 0x800) {
+      out += static_cast<char>(0xC0 | (cp >> 6));
+      out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+      out += static_cast<char>(0xE0 | (cp >> 12));
+      out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+      out += static_cast<char>(0xF0 | (cp >> 18));
+      out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+      out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (cp & 0x3F));
+    }
+  }
+  return out;
+}
+
+// Lower case for the scripts that player-facing names use: Latin (with the Turkish capital
+// dotted I becoming a plain i), Greek and Cyrillic. Other characters stay as they are.
+char32_t ToLower(char32_t c) {
+  if (c >= 'A' && c <= 'Z') return c + 32;
+  if (c < 0xC0) return c;
+  if (c <= 0xDE) return c == 0xD7 ? c : c + 32;
+  if (c == 0x130) return U'i';
+  if (c == 0x178) return 0xFF;
+  if ((c >= 0x100 && c <= 0x137) || (c >= 0x14A && c <= 0x177)) return c % 2 == 0 ? c + 1 : c;
+  if ((c >= 0x139 && c <= 0x148) || (c >= 0x179 && c <= 0x17E)) return c % 2 == 1 ? c + 1 : c;
+  if ((c >= 0x391 && c <= 0x3A1) || (c >= 0x3A3 && c <= 0x3AB)) return c + 32;
+  if (c >= 0x400 && c <= 0x40F) return c + 80;
+  if (c >= 0x410 && c <= 0x42F) return c + 32;
+  return c;
 }
 
 // Lower-casing under some cultures turns "I" into the dotless "ı"; the data wants "i".
-std::string DotlessToI(std::string s) {
-  static const std::string dotless = "\xC4\xB1";
-  for (std::size_t at = s.find(dotless); at != std::string::npos; at = s.find(dotless, at + 1)) s.replace(at, 2, "i");
-  return s;
+constexpr char32_t kDotlessI = 0x131;
+
+std::u32string Lower(std::u32string text) {
+  for (char32_t& c : text) c = ToLower(c);
+  return text;
 }
 
-// The first `n` characters (code points) of a UTF-8 text.
-std::string FirstCharacters(const std::string& s, std::size_t n) {
-  std::size_t count = 0;
-  for (std::size_t i = 0; i < s.size(); ++i) {
-    bool starts = (static_cast<unsigned char>(s[i]) & 0xC0) != 0x80;
-    if (starts && count++ == n) return s.substr(0, i);
-  }
-  return s;
+std::u32string DotlessToI(std::u32string text) {
+  for (char32_t& c : text)
+    if (c == kDotlessI) c = U'i';
+  return text;
 }
 
-// A word character for the "\B" of "\B[A-Z]": letters, digits, "_", and any non-ASCII letter.
-bool IsWordChar(unsigned char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c >= 0x80;
+std::string LowerText(const std::string& s) { return Encode(Lower(Decode(s))); }
+
+// A word character for the "\B" of "\B[A-Z]": letters, digits and "_"; outside ASCII every
+// character but punctuation, symbols and spaces.
+bool IsWordChar(char32_t c) {
+  if (c < 0x80) return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+  if (c >= 0xDC80 && c <= 0xDCFF) return false;  // a byte that did not decode
+  if (c < 0xC0) return c == 0xAA || c == 0xB5 || c == 0xBA;
+  if (c == 0xD7 || c == 0xF7) return false;
+  if (c >= 0x2000 && c <= 0x2BFF) return false;  // punctuation, symbols, arrows, shapes
+  if (c >= 0x3000 && c <= 0x303F) return false;  // CJK punctuation
+  if (c >= 0xFE30 && c <= 0xFE4F) return false;
+  if (c >= 0xFF00 && c <= 0xFF0F) return false;
+  return true;
 }
 
 AnalyticsParameterValue ParameterOf(const AnalyticsValue& value) {
@@ -456,23 +529,28 @@ std::optional<std::vector<std::uint8_t>> FirebaseManager::RemoteGetValueArray(co
 // ---- events -----------------------------------------------------------------------------------
 
 std::string FirebaseManager::NormalizeEventName(const std::string& eventName) {
-  std::string name = DotlessToI(AsciiLower(FirstCharacters(eventName, 32)));
-  for (char& c : name)
-    if (c == '.') c = '_';
-  return name;
+  std::u32string name = Decode(eventName);
+  if (name.size() > 32) name.resize(32);  // characters, not bytes
+  name = DotlessToI(Lower(std::move(name)));
+  for (char32_t& c : name)
+    if (c == U'.') c = U'_';
+  return Encode(name);
 }
 
+std::string FirebaseManager::NormalizeParameterName(const std::string& key) { return LowerText(key); }
+
 std::string FirebaseManager::NormalizeTextValue(const std::string& value) {
-  if (value.find('_') != std::string::npos) return DotlessToI(value);
+  std::u32string text = Decode(value);
+  if (text.find(U'_') != std::u32string::npos) return Encode(DotlessToI(std::move(text)));
   // "\B[A-Z]" -> "_" before a capital that follows a word character.
-  std::string out;
-  out.reserve(value.size() + 8);
-  for (std::size_t i = 0; i < value.size(); ++i) {
-    char c = value[i];
-    if (c >= 'A' && c <= 'Z' && i > 0 && IsWordChar(static_cast<unsigned char>(value[i - 1]))) out += '_';
+  std::u32string out;
+  out.reserve(text.size() + 8);
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    char32_t c = text[i];
+    if (c >= U'A' && c <= U'Z' && i > 0 && IsWordChar(text[i - 1])) out += U'_';
     out += c;
   }
-  return DotlessToI(AsciiLower(out));
+  return Encode(DotlessToI(Lower(std::move(out))));
 }
 
 void FirebaseManager::LogEvent(const std::string& eventName, const AnalyticsParams& params) {
@@ -494,7 +572,7 @@ void FirebaseManager::LogEvent(const std::string& eventName, const AnalyticsPara
     std::vector<AnalyticsParameter> parameters;
     for (const auto& [key, value] : params) {
       if (key.empty()) continue;
-      parameters.push_back({AsciiLower(key), ParameterOf(value)});
+      parameters.push_back({NormalizeParameterName(key), ParameterOf(value)});
     }
     AnalyticsService::LogEvent(name, std::move(parameters));
     Info(TAG + "LogEvent: " + name);

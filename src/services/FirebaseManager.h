@@ -111,7 +111,11 @@ class FirebaseManager : public Component {
   static bool IsConnected();
 
   // ---- Normalisation (exposed for tests and for callers that build names) --------------------
+  // At most 32 characters, lower case, "ı" as "i", "." as "_".
   static std::string NormalizeEventName(const std::string& eventName);
+  // The parameter key lower-cased.
+  static std::string NormalizeParameterName(const std::string& key);
+  // Without "_": "_" before every capital A-Z inside a word, then lower case; "ı" as "i".
   static std::string NormalizeTextValue(const std::string& value);
 
   void Awake() override;

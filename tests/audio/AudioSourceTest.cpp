@@ -1,6 +1,9 @@
 // Clips, sources and the mixer without a sound device: playback time, ends, loops, pitch,
 // pause and the listener's master controls.
+#include <chrono>
+#include <cstdlib>
 #include <fstream>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -46,17 +49,26 @@ TEST(WavFileTest, RejectsWhatItCannotPlay) {
     std::vector<std::uint8_t> bytes;
     const char* reason;
   };
+  // RIFF header and a format chunk: mono, 8000 Hz, block align 2.
   auto header = [](std::uint16_t format, std::uint16_t bits) {
-    std::vector<std::uint8_t> b = {'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'A', 'V', 'E', 'f', 'm', 't', ' ', 16, 0, 0, 0};
-    std::uint8_t fmt[16] = {static_cast<std::uint8_t>(format), 0, 1, 0, 0x40, 0x1F, 0, 0, 0, 0, 0, 0, 2, 0,
-                            static_cast<std::uint8_t>(bits), 0};
-    b.insert(b.end(), fmt, fmt + 16);
+    return std::vector<std::uint8_t>{'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'A', 'V', 'E', 'f', 'm', 't', ' ', 16, 0, 0, 0,
+                                     static_cast<std::uint8_t>(format), 0, 1, 0, 0x40, 0x1F, 0, 0, 0, 0, 0, 0, 2, 0,
+                                     static_cast<std::uint8_t>(bits), 0};
+  };
+  auto withData = [](std::vector<std::uint8_t> b) {
+    for (std::uint8_t v : std::initializer_list<std::uint8_t>{'d', 'a', 't', 'a', 4, 0, 0, 0, 1, 2, 3, 4}) b.push_back(v);
     return b;
   };
   std::vector<Case> cases = {
       {"not a wave", {'O', 'g', 'g', 'S', 0, 0, 0, 0, 'x', 'x', 'x', 'x'}, "not a RIFF/WAVE file"},
+      {"no format chunk", {'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'A', 'V', 'E', 'd', 'a', 't', 'a', 0, 0, 0, 0},
+       "no format chunk"},
       {"no data chunk", header(1, 16), "no data chunk"},
-      {"compressed", header(2, 4), "unsupported sample format"},
+      // The format is the reason, with or without samples after it.
+      {"compressed", header(2, 4), "unsupported sample format 2/4 bit"},
+      {"compressed with data", withData(header(2, 4)), "unsupported sample format 2/4 bit"},
+      {"12-bit PCM", withData(header(1, 12)), "unsupported sample format 1/12 bit"},
+      {"16-bit float", withData(header(3, 16)), "unsupported sample format 3/16 bit"},
   };
   for (const Case& c : cases) {
     WavData out;
@@ -214,6 +226,31 @@ TEST(AudioDeviceTest, HeadlessOpensNoDevice) {
   EXPECT_FALSE(Audio::Open(true));
   EXPECT_FALSE(Audio::HasDevice());
   Audio::Close();
+}
+
+// With a device (SDL's silent dummy driver here) the device's thread pulls the voices through
+// the mixer: the source's time moves on without any frame advancing it.
+TEST_F(AudioSourceTest, ADeviceMixesThePlayingSources) {
+  const char* old = std::getenv("SDL_AUDIODRIVER");
+  std::string saved = old ? old : "";
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  bool open = Audio::Open(false);
+  if (old) setenv("SDL_AUDIODRIVER", saved.c_str(), 1);
+  else unsetenv("SDL_AUDIODRIVER");
+  if (!open) GTEST_SKIP() << "SDL has no dummy audio driver here";
+  EXPECT_TRUE(Audio::HasDevice());
+  EXPECT_GT(Audio::OutputRate(), 0);
+
+  AudioSource* s = MakeSource("Hum", 5.0);
+  s->SetLoop(true);
+  s->Play();
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (s->time() <= 0 && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  EXPECT_GT(s->time(), 0.0f) << "the device never pulled the voice";
+  s->Stop();
+  Audio::Close();
+  EXPECT_FALSE(Audio::HasDevice());
 }
 
 // ---- the mixer's output -------------------------------------------------------------------

@@ -4,6 +4,7 @@
 
 #include "Base/GameStateManager.h"
 #include "audio/AudioFixture.h"
+#include "gameplay/GameplayManagerBase.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Time.h"
@@ -180,6 +181,30 @@ TEST_F(MusicManagerTest, WaitCompletePlaysLevelWinExceptAtTheEndOfASpecialCityRu
   }
 }
 
+// A mode manager that only says which mode runs.
+class ModeOnlyManager : public GameManager {
+ public:
+  void OnGameStateChanged(GameState, GameState, const std::any&) override {}
+};
+
+TEST_F(MusicManagerTest, TheRunningModeManagerTellsASpecialCityRun) {
+  for (auto mode : {GameManager::ModeType::DodaRamp, GameManager::ModeType::SpecialCity}) {
+    bool city = mode == GameManager::ModeType::SpecialCity;
+    SCOPED_TRACE(city ? "special city" : "ramp");
+    Engine::Reset();
+    SoundManager::allSounds.clear();
+    MusicManager::currrentClip = nullptr;
+    GameObject::Create("GameStateManager")->AddComponent<GameStateManager>();
+    GameObject::Create("Mode")->AddComponent<ModeOnlyManager>()->currentMode = mode;
+    MakeAll();
+    ASSERT_NE(GameManager::Instance(), nullptr);
+    GameStateManager::Play();
+    Seconds(1);
+    GameStateManager::WaitComplete();
+    EXPECT_EQ(TempPlayers("LevelWin"), city ? 0 : 1);
+  }
+}
+
 TEST_F(MusicManagerTest, StoredVolumeZeroShowsTheToggleOffAndTracksStartSilently) {
   SettingsStore::SetFloat("MusicManager", 0);
   auto* toggle = GameObject::Create("MusicToggle")->AddComponent<Toggle>();
@@ -241,6 +266,69 @@ TEST_F(MusicManagerTest, TheSliderDrivesVolumeAndPausesAtZero) {
   EXPECT_FLOAT_EQ(source_->volume(), 0.3f);
   EXPECT_FLOAT_EQ(SettingsStore::GetFloat("MusicManager", -1), 0.3f);
   EXPECT_EQ(told, (std::vector<float>{0.0f, 0.3f}));
+}
+
+TEST_F(MusicManagerTest, ASettingsPanelBuiltLaterBindsItsControls) {
+  MakeMusic();  // no control at start: warned, nothing bound
+  MakeSounds();
+  GameObject::Create("GameMusic")->AddComponent<GameMusicSoundController>();
+  Frames(1);
+  GameStateManager::Main();
+  Seconds(1);
+
+  auto* toggle = GameObject::Create("MusicToggle")->AddComponent<Toggle>();
+  MusicManager::BindToggle(toggle);
+  EXPECT_TRUE(toggle->isOn());  // shows the current volume at once
+  toggle->SetIsOn(false);
+  EXPECT_FLOAT_EQ(MusicManager::Volume(), 0.0f);
+  EXPECT_FLOAT_EQ(source_->volume(), 0.0f);
+
+  // A slider replaces the toggle: the toggle no longer drives anything.
+  auto* slider = GameObject::Create("MusicSlider")->AddComponent<Slider>();
+  MusicManager::BindSlider(slider);
+  EXPECT_FLOAT_EQ(slider->maxValue, 0.75f);
+  EXPECT_FLOAT_EQ(slider->value(), 0.0f);
+  toggle->SetIsOn(true);
+  EXPECT_FLOAT_EQ(MusicManager::Volume(), 0.0f);
+  slider->SetValue(0.5f);
+  EXPECT_FLOAT_EQ(MusicManager::Volume(), 0.5f);
+  EXPECT_FLOAT_EQ(source_->volume(), 0.5f);
+  EXPECT_TRUE(MusicManager::IsPlaying());
+
+  // The panel goes away; a new one binds again without trouble.
+  GameObject::Destroy(slider->gameObject());
+  Frames(1);
+  auto* again = GameObject::Create("MusicSlider2")->AddComponent<Slider>();
+  MusicManager::BindSlider(again);
+  EXPECT_FLOAT_EQ(again->value(), 0.5f);
+  again->SetValue(0.25f);
+  EXPECT_FLOAT_EQ(SettingsStore::GetFloat("MusicManager", -1), 0.25f);
+}
+
+TEST_F(MusicManagerTest, FadeOutKeepsPlayingAndScaleVolumeFollowsTheTimeScale) {
+  MakeAll();
+  GameStateManager::Main();
+  Seconds(1);
+  int done = 0;
+  MusicManager::FadeOut(0.5f, [&] { ++done; });
+  Seconds(0.6f);
+  EXPECT_EQ(done, 1);
+  EXPECT_FLOAT_EQ(source_->volume(), 0.0f);
+  EXPECT_TRUE(MusicManager::IsPlaying());  // silent, not stopped
+
+  MusicManager::ScaleVolume(0.5f, 0.5f);
+  Time::SetTimeScale(0);
+  Seconds(1);
+  EXPECT_FLOAT_EQ(source_->volume(), 0.0f);  // held by the paused game
+  Time::SetTimeScale(1);
+  Seconds(0.6f);
+  EXPECT_FLOAT_EQ(source_->volume(), 0.375f);
+
+  // FadeIn on a playing track does nothing and never reports done.
+  MusicManager::FadeIn(0.1f, [&] { ++done; });
+  Seconds(0.5f);
+  EXPECT_EQ(done, 1);
+  EXPECT_FLOAT_EQ(source_->volume(), 0.375f);
 }
 
 TEST_F(MusicManagerTest, WarnsWithoutAControlAndStartsTheDefaultClip) {

@@ -160,6 +160,28 @@ TEST_F(SoundManagerTest, TheToggleSwitchesBetweenMaxVolumeAndZero) {
   EXPECT_FLOAT_EQ(SoundManager::Volume(), 1.0f);
 }
 
+TEST_F(SoundManagerTest, ASettingsPanelBuiltLaterBindsItsControls) {
+  SettingsStore::SetFloat("SoundManager", 0);
+  GameObject::Create("SoundManager")->AddComponent<SoundManager>();
+  Frames(1);
+  auto* toggle = GameObject::Create("SoundToggle")->AddComponent<Toggle>();
+  SoundManager::BindToggle(toggle);
+  EXPECT_FALSE(toggle->isOn());  // stored volume 0 shows off
+  toggle->SetIsOn(true);
+  EXPECT_FLOAT_EQ(SoundManager::Volume(), 1.0f);
+  SoundManager::Play("CheckPoint");
+  EXPECT_EQ(Players("TempAudio - CheckPoint").size(), 1u);
+
+  auto* slider = GameObject::Create("SoundSlider")->AddComponent<Slider>();
+  SoundManager::BindSlider(slider);
+  EXPECT_FLOAT_EQ(slider->value(), 1.0f);
+  slider->SetValue(0.3f);
+  EXPECT_FLOAT_EQ(SoundManager::Volume(), 0.3f);
+  toggle->SetIsOn(false);  // unbound now
+  EXPECT_FLOAT_EQ(SoundManager::Volume(), 0.3f);
+  EXPECT_FLOAT_EQ(SettingsStore::GetFloat("SoundManager", -1), 0.3f);
+}
+
 TEST_F(SoundManagerTest, WarnsWithoutAControl) {
   LogCapture log;
   GameObject::Create("SoundManager")->AddComponent<SoundManager>();

@@ -279,3 +279,40 @@ TEST_F(CatalogLoaderTest, ABrokenFileDoesNotFloodItsNeighboursWithFollowUpErrors
 }
 
 }  // namespace
+
+// ---- the start-up check ---------------------------------------------------------------------
+
+namespace {
+
+TEST_F(CatalogLoaderTest, ValidateContentPassesTheShippedContent) {
+  std::string error = "left over";
+  EXPECT_TRUE(ValidateContent(Resources::ContentDir().string(), error)) << error;
+  EXPECT_EQ(error, "");
+}
+
+// The folder is an argument: the check reads that folder, not the one the resources use.
+TEST_F(CatalogLoaderTest, ValidateContentNamesEveryProblemWithFileAndField) {
+  std::string brokenDir;
+  {
+    ContentCopy content;
+    content.Edit("catalog/cars.json", [](json& j) { j["itemDatas"][3].erase("unlockPrice"); });
+    content.Edit("catalog/modes.json", [](json& j) { j["modeDatas"][1]["unlockType"] = "Gems"; });
+    brokenDir = Resources::ContentDir().string();
+    Resources::SetContentDir({});
+    std::string error;
+    EXPECT_FALSE(ValidateContent(brokenDir, error));
+    EXPECT_THAT(error, HasSubstr("content in " + brokenDir + " has 2 error(s):"));
+    EXPECT_THAT(error, HasSubstr("\ncontent/catalog/cars.json: itemDatas[3].unlockPrice: missing"));
+    EXPECT_THAT(error, HasSubstr("\ncontent/catalog/modes.json: modeDatas[1].unlockType: unknown value \"Gems\""));
+    // The resources' own folder is untouched by the check and still sound.
+    EXPECT_TRUE(CatalogLoader::Load().ok());
+  }
+}
+
+TEST_F(CatalogLoaderTest, ValidateContentRefusesAMissingFolder) {
+  std::string error;
+  EXPECT_FALSE(ValidateContent("/nonexistent/airtime-content", error));
+  EXPECT_EQ(error, "content folder /nonexistent/airtime-content does not exist");
+}
+
+}  // namespace

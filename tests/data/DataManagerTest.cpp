@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include "Base/FileData.h"
@@ -235,7 +236,7 @@ TEST_F(DataManagerTest, ALeftoverTempFileFromACrashIsIgnored) {
   EXPECT_FALSE(fs::exists(SavePath() + ".tmp"));
 }
 
-TEST_F(DataManagerTest, ResetDeletesTheStoresAndTheFile) {
+TEST_F(DataManagerTest, ResetDeletesTheSettingsAndTheFileButNotTheProgress) {
   DataManager* manager = StartRun();
   DataManager::Save();
   SettingsStore::SetInt("RateCount", 4);
@@ -244,7 +245,7 @@ TEST_F(DataManagerTest, ResetDeletesTheStoresAndTheFile) {
   LogCapture log;
   manager->ResetData();
   EXPECT_TRUE(SettingsStore::All().empty());
-  EXPECT_TRUE(RecordStore::Keys().empty());
+  EXPECT_EQ(RecordStore::Load("user_data"), std::optional<std::string>("{}"));
   EXPECT_FALSE(fs::exists(SavePath()));
   EXPECT_TRUE(log.ContainsExact("ResetData DONE!"));
   EXPECT_TRUE(DataManager::IsLoaded());  // the record in memory stays

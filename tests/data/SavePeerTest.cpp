@@ -1,5 +1,7 @@
 // The data manager's own save path against .NET's BinaryFormatter (Mono): a file the game writes
-// is checked by the C# peer, and a file the peer writes loads through FileData.
+// is checked by the C# peer, and a file the peer writes loads through FileData. Both value sets
+// of the peer run both ways, so every member is away from the C# default in one direction and
+// from the game's constructor default in the other.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/wait.h>
@@ -51,8 +53,12 @@ Result RunCommand(const std::string& command) {
 
 std::string Quote(const fs::path& path) { return "'" + path.string() + "'"; }
 
-// The values the peer writes and checks, as the game's records.
-GameData PeerValues() {
+// The peer's two value sets. The first is the hand-built graph of what Mono writes for it; the
+// second ("changed") is the data tests' record with every member away from its constructor
+// default. Expectations are never taken from the reader under test.
+nlohmann::json AsJson(const GameData& data) { return nlohmann::json::parse(GameDataJson::ToJson(data).dump()); }
+
+GameData StandardValues() {
   GameData data;
   FromNrbf(*nrbf_test::BuildGameDataGraph(), data);
   return data;
@@ -88,17 +94,18 @@ class SavePeerTest : public data_test::DataTest {
     ASSERT_TRUE(error_.empty()) << error_;
     DataTest::SetUp();
   }
-  static Result Peer(const std::string& command, const std::string& file) {
-    return RunCommand("mono " + Quote(peerDir_ / "SavePeer.exe") + " " + command + " " + Quote(file));
+  static Result Peer(const std::string& command, const std::string& file, const std::string& valueSet = "") {
+    return RunCommand("mono " + Quote(peerDir_ / "SavePeer.exe") + " " + command + " " + Quote(file) +
+                      (valueSet.empty() ? "" : " " + valueSet));
   }
 
   static inline std::string skip_, error_;
   static inline fs::path peerDir_;
 };
 
-TEST_F(SavePeerTest, MonoReadsTheFileTheDataManagerSaves) {
+TEST_F(SavePeerTest, MonoReadsEveryMemberOfTheFileTheDataManagerSaves) {
   StartRun(121);
-  const GameData values = PeerValues();
+  const GameData values = StandardValues();
   *DataManager::GameConfig() = *values.gameConfig;
   *DataManager::UserData() = *values.userData;
   DataManager::Save();
@@ -107,9 +114,22 @@ TEST_F(SavePeerTest, MonoReadsTheFileTheDataManagerSaves) {
   EXPECT_NE(check.output.find("OK"), std::string::npos) << check.output;
 }
 
+// Members away from the defaults in the other direction too: nulls where the default is a text,
+// negative and zero rewards the guards would repair, false where the default is true.
+TEST_F(SavePeerTest, MonoReadsTheChangedValueSetAsSaved) {
+  StartRun(90);
+  const GameData values = data_test::EveryFieldChanged();
+  *DataManager::GameConfig() = *values.gameConfig;
+  *DataManager::UserData() = *values.userData;
+  DataManager::Save();
+  Result check = Peer("check", SavePath(), "changed");
+  EXPECT_EQ(check.exitCode, 0) << check.output;
+  EXPECT_NE(check.output.find("OK"), std::string::npos) << check.output;
+}
+
 TEST_F(SavePeerTest, MonoNoticesAChangedValue) {
   StartRun(121);
-  const GameData values = PeerValues();
+  const GameData values = StandardValues();
   *DataManager::GameConfig() = *values.gameConfig;
   *DataManager::UserData() = *values.userData;
   DataManager::UserData()->nitro = 10;
@@ -119,14 +139,16 @@ TEST_F(SavePeerTest, MonoNoticesAChangedValue) {
   EXPECT_NE(check.output.find("MISMATCH UserData.nitro: got 10, expected 9"), std::string::npos) << check.output;
 }
 
-TEST_F(SavePeerTest, AMonoWrittenFileLoadsThroughFileData) {
+TEST_F(SavePeerTest, AMonoWrittenFileLoadsThroughFileDataWithEveryMember) {
   const std::string path = FileData::Path(Application::identifier());
   Result written = Peer("write", path);
   ASSERT_EQ(written.exitCode, 0) << written.output;
 
   std::shared_ptr<GameData> loaded = FileData::Load<GameData>(Application::identifier());
   ASSERT_TRUE(loaded);
-  EXPECT_EQ(GameDataJson::ToJson(*loaded), GameDataJson::ToJson(PeerValues()));
+  // Written back, the record is the graph Mono wrote, member for member.
+  EXPECT_TRUE(nrbf::DeepEqual(*ToNrbf(*loaded), *nrbf_test::BuildGameDataGraph()))
+      << AsJson(*loaded).dump(1);
 
   // And as the game's start: the stored build 121 is this build, so only the first-run flag moves.
   StartRun(121);
@@ -135,6 +157,27 @@ TEST_F(SavePeerTest, AMonoWrittenFileLoadsThroughFileData) {
   EXPECT_EQ(DataManager::UserData()->abTesting(), nrbf_test::kAbTesting);
   EXPECT_EQ(DataManager::UserData()->name, std::string("Trần Minh Khôi"));
   EXPECT_EQ(DataManager::GameConfig()->reviceType(), Base::CurrencyType::Other);
+}
+
+TEST_F(SavePeerTest, AMonoWrittenChangedValueSetLoadsWithNothingLeftAtItsDefault) {
+  Result written = Peer("write", FileData::Path(Application::identifier()), "changed");
+  ASSERT_EQ(written.exitCode, 0) << written.output;
+
+  std::shared_ptr<GameData> loaded = FileData::Load<GameData>(Application::identifier());
+  ASSERT_TRUE(loaded);
+  const nlohmann::json expected = data_test::EveryFieldChangedJson();
+  const nlohmann::json got = AsJson(*loaded);
+  for (const char* record : {"gameConfig", "userData"}) {
+    EXPECT_EQ(got[record].size(), expected[record].size()) << record;
+    for (auto it = expected[record].begin(); it != expected[record].end(); ++it)
+      EXPECT_EQ(got[record][it.key()], it.value()) << record << "." << it.key();
+  }
+
+  // Loaded by the game, stored values stay as stored until a guarded read repairs them.
+  StartRun(90);
+  EXPECT_FALSE(DataManager::UserData()->name.has_value());
+  EXPECT_EQ(DataManager::GameConfig()->rewardByAd(), 100);
+  EXPECT_EQ(DataManager::GameConfig()->adShowFromLevel(), 0);
 }
 
 }  // namespace

@@ -16,9 +16,9 @@ class SceneLoadingTest : public EngineTest {
  protected:
   void SetUp() override {
     EngineTest::SetUp();
-    SceneManager::AddToBuildList("RampGamePlay", [](Scene&) { GameObject::Create("ModeManagers"); });
-    SceneManager::AddToBuildList(SceneNames::RampLevel(0, 3), [](Scene&) { GameObject::Create("Track"); });
-    SceneManager::AddToBuildList("SS0_LV9", [](Scene&) { throw std::runtime_error("SS0_LV9.json: entities: no SavePoint with index 0"); });
+    SceneManager::AddToBuildList("TestModeScene", [](Scene&) { GameObject::Create("ModeManagers"); });
+    SceneManager::AddToBuildList(SceneNames::RampLevel(9, 3), [](Scene&) { GameObject::Create("Track"); });
+    SceneManager::AddToBuildList("SS9_LV9", [](Scene&) { throw std::runtime_error("SS9_LV9.json: entities: no SavePoint with index 0"); });
     GameObject* root = GameObject::Create("UIRoot");
     root->AddComponent<RectTransform>();
     root->AddComponent<Canvas>();
@@ -38,16 +38,16 @@ TEST_F(SceneLoadingTest, SceneNamesAreDecimalWithoutLeadingZeros) {
 
 TEST_F(SceneLoadingTest, EnterLevelAddsLevelOnModeSceneAndHidesLoadingOnSuccess) {
   UILoading::Show({}, 3, "");
-  SceneManager::LoadSceneAsync("RampGamePlay");
+  SceneManager::LoadSceneAsync("TestModeScene");
   std::optional<bool> result;
-  SceneHelper::LoadScene(SceneNames::RampLevel(0, 3), [&](bool ok) {
+  SceneHelper::LoadScene(SceneNames::RampLevel(9, 3), [&](bool ok) {
     result = ok;
     if (ok) UILoading::Hide();
   });
   ASSERT_TRUE(FramesUntil([&] { return result.has_value(); }, 300));
   EXPECT_TRUE(*result);
   EXPECT_EQ(SceneManager::sceneCount(), 2);
-  EXPECT_EQ(SceneManager::GetActiveScene()->name(), "SS0_LV3");
+  EXPECT_EQ(SceneManager::GetActiveScene()->name(), "SS9_LV3");
   EXPECT_NE(GameObject::Find("ModeManagers"), nullptr);
   EXPECT_TRUE(FramesUntil([] { return UILoading::instance()->anim->status() == UIAnimStatus::IsHide; }, 120));
 }
@@ -55,9 +55,9 @@ TEST_F(SceneLoadingTest, EnterLevelAddsLevelOnModeSceneAndHidesLoadingOnSuccess)
 TEST_F(SceneLoadingTest, LevelThatFailsToBuildEndsWithFalseAndLoadingStaysUp) {
   LogCapture log;
   UILoading::Show({}, 3, "");
-  SceneManager::LoadSceneAsync("RampGamePlay");
+  SceneManager::LoadSceneAsync("TestModeScene");
   std::optional<bool> result;
-  SceneHelper::LoadScene("SS0_LV9", [&](bool ok) { result = ok; });
+  SceneHelper::LoadScene("SS9_LV9", [&](bool ok) { result = ok; });
   ASSERT_TRUE(FramesUntil([&] { return result.has_value(); }, 600));
   EXPECT_FALSE(*result);
   EXPECT_TRUE(log.Contains("no SavePoint with index 0"));

@@ -220,6 +220,39 @@ TEST_F(PhysicsTest, RaycastFindsTheNearestColliderAndHonoursMasksAndTriggers) {
   EXPECT_EQ(all[2].collider->gameObject(), ground);
 }
 
+// Ground boxes are often hundreds of metres wide; rays must stay exact on them anywhere.
+TEST_F(PhysicsTest, RaycastIsExactOnHugeAndTurnedBoxes) {
+  GameObject* ground = GameObject::Create("ground");
+  ground->transform().SetPosition({0, -0.5f, 0});
+  ground->AddComponent<BoxCollider>()->SetSize({4000, 1, 4000});
+  GameObject* tilted = GameObject::Create("tilted");
+  tilted->transform().SetPosition({500, 10, 500});
+  tilted->transform().SetLocalEulerAngles({0, 0, 30});
+  tilted->AddComponent<BoxCollider>()->SetSize({20, 2, 20});
+  struct Case {
+    glm::vec3 from;
+    float expected;
+  } cases[] = {{{0, 0.2f, 0}, 0.2f}, {{0.3f, 0.6f, -1500}, 0.6f}, {{1900, 3, 1900}, 3}, {{-1234.5f, 0.05f, 777}, 0.05f}};
+  for (const Case& c : cases) {
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::Raycast(c.from, {0, -1, 0}, hit, 5)) << c.from.x << "," << c.from.z;
+    EXPECT_NEAR(hit.distance, c.expected, 1e-4f);
+    EXPECT_NEAR(hit.normal.y, 1, 1e-5f);
+    EXPECT_EQ(hit.collider->gameObject(), ground);
+  }
+  RaycastHit hit;
+  EXPECT_FALSE(Physics::Raycast({0, -0.3f, 0}, {0, -1, 0}, hit, 5)) << "a ray starting inside reports nothing";
+  // The turned box: its top face, tilted 30 degrees, seen from straight above its centre.
+  ASSERT_TRUE(Physics::Raycast({500, 20, 500}, {0, -1, 0}, hit, 20));
+  EXPECT_EQ(hit.collider->gameObject(), tilted);
+  EXPECT_NEAR(hit.point.y, 10 + 1 / std::cos(glm::radians(30.0f)), 1e-3f);
+  EXPECT_NEAR(hit.normal.x, -0.5f, 1e-4f);
+  auto all = Physics::RaycastAll({500, 20, 500}, {0, -1, 0}, 40);
+  ASSERT_EQ(all.size(), 2u);
+  EXPECT_EQ(all[1].collider->gameObject(), ground);
+  EXPECT_NEAR(all[1].distance, 20, 1e-3f);
+}
+
 TEST_F(PhysicsTest, RaycastNamesTheChildColliderOfACompoundBody) {
   GameObject* body = GameObject::Create("body");
   body->AddComponent<Rigidbody>()->SetUseGravity(false);

@@ -1,3 +1,4 @@
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -8,6 +9,7 @@
 
 #include "data/GameDataManager.h"
 #include "data/UserDataManager.h"
+#include "flow/SceneHelper.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Resources.h"
 #include "platform/core/Scene.h"
@@ -435,15 +437,34 @@ TEST_F(UserDataManagerTest, JumpProgressUnlocksUpToTheHighestLevel) {
 
 // ---- lifecycle ------------------------------------------------------------------------------
 
-TEST_F(UserDataManagerTest, WithoutAMainMenuInTheBuildListTheFirstUpdateOnlyLogs) {
-  if (SceneManager::IsInBuildList("MainMenu")) GTEST_SKIP() << "another test registered the main menu";
-  LogCapture log;
-  Manager();
-  Frames(2);
-  EXPECT_TRUE(log.Contains("Scene 'MainMenu' couldn't be loaded"));
+// The persistent scene loader, as the start scene has it.
+SceneHelper* MakeSceneLoader() {
+  GameObject* go = GameObject::Create("SceneHelper");
+  return go->AddComponent<SceneHelper>();
 }
 
-TEST_F(UserDataManagerTest, FirstUpdateLoadsTheMainMenuOnce) {
+TEST_F(UserDataManagerTest, AMainMenuThatFailsToLoadIsLogged) {
+  SceneManager::AddToBuildList("MainMenu", [](Scene&) { throw std::runtime_error("MainMenu: broken scene"); });
+  MakeSceneLoader();
+  LogCapture log;
+  Manager();
+  Seconds(1);
+  EXPECT_TRUE(log.Contains("[UserDataManager] the scene \"MainMenu\" could not be loaded"));
+  SceneManager::AddToBuildList("MainMenu", [](Scene&) {});
+}
+
+TEST_F(UserDataManagerTest, WithoutASceneLoaderTheFirstUpdateLoadsNothing) {
+  int built = 0;
+  SceneManager::AddToBuildList("MainMenu", [&](Scene&) { ++built; });
+  Manager();
+  Seconds(2);
+  EXPECT_EQ(built, 0);
+  EXPECT_EQ(SceneManager::GetSceneByName("MainMenu"), nullptr);
+  SceneManager::AddToBuildList("MainMenu", [](Scene&) {});
+}
+
+TEST_F(UserDataManagerTest, FirstUpdateHasTheSceneLoaderAddTheMainMenuOnce) {
+  MakeSceneLoader();
   int built = 0;
   SceneManager::AddToBuildList("MainMenu", [&](Scene&) {
     ++built;
@@ -452,11 +473,15 @@ TEST_F(UserDataManagerTest, FirstUpdateLoadsTheMainMenuOnce) {
   UserDataManager* m = Manager();
   EXPECT_EQ(built, 0) << "not on creation";
   Frames(3);
+  EXPECT_EQ(built, 0) << "the loader waits a quarter second first";
+  Seconds(2);
   EXPECT_EQ(built, 1);
   EXPECT_NE(GameObject::Find("MenuMarker"), nullptr);
-  EXPECT_NE(SceneManager::GetSceneByName("MainMenu"), nullptr);
+  Scene* menu = SceneManager::GetSceneByName("MainMenu");
+  ASSERT_NE(menu, nullptr);
+  EXPECT_EQ(SceneManager::GetActiveScene(), menu) << "the added menu becomes the active scene";
   EXPECT_EQ(UserDataManager::Instance(), m) << "the manager survives the menu's arrival";
-  Frames(3);
+  Seconds(2);
   EXPECT_EQ(built, 1);
   SceneManager::AddToBuildList("MainMenu", [](Scene&) {});
 }

@@ -1,6 +1,8 @@
 // Attribution start, conversion answers and the single ad-revenue start; the in-game ad hooks.
+#include <memory>
 #include <string>
 
+#include "Base/AdsSettings.h"
 #include "Base/GameStateManager.h"
 #include "data/DataManager.h"
 #include "platform/sim/Attribution.h"
@@ -87,6 +89,35 @@ TEST_F(AttributionFrontTest, DebugStartLogsTheAppIdButNeverTheKey) {
   EXPECT_TRUE(log.Contains("[AppsFlyer] onConversionDataSuccess"));
   EXPECT_FALSE(log.Contains("Zq8kP2mW7xR4tY9bN3vL5c"));
   EXPECT_TRUE(AttributionService::devKeyLooksValid());
+}
+
+TEST_F(AttributionFrontTest, KeysComeFromTheAdsSettingsRecordFirst) {
+  Settings([](ServicesSettings& s) {
+    s.attribution.devKey = "LocalTesterKey00000000";
+    s.attribution.appleAppId = "id0000000001";
+  });
+  auto ads = std::make_shared<AdsSettings>();
+  AdsSettings::SetInstance(ads);
+  // An empty record leaves the services settings' keys in force.
+  EXPECT_EQ(AppsFlyerHelper::devKey(), "LocalTesterKey00000000");
+  EXPECT_EQ(AppsFlyerHelper::appID(), "id0000000001");
+
+  ads->AppsFlyerDevKey = "Ab3dEf6hIj9kLm2nOp5qRs";
+  ads->AppleAppId = "id9876543210";
+  EXPECT_EQ(AppsFlyerHelper::devKey(), "Ab3dEf6hIj9kLm2nOp5qRs");
+  AppsFlyerHelper* helper = MakeHelper();
+  helper->isDebug = true;
+  DebugModeOn(true);
+  LogCapture log;
+  helper->StartSDK();
+  Seconds(1.1f);
+  AdsSettings::Reload();
+  EXPECT_TRUE(AttributionService::devKeyLooksValid());
+  EXPECT_TRUE(log.Contains("id9876543210"));
+  for (const std::string& line : log.Texts()) EXPECT_EQ(line.find("Ab3dEf6hIj9kLm2nOp5qRs"), std::string::npos) << line;
+  for (const AttributionRecord& r : AttributionService::Records())
+    EXPECT_EQ(r.line.dump().find("Ab3dEf6hIj9kLm2nOp5qRs"), std::string::npos) << r.line.dump();
+  EXPECT_EQ(AttributionService::Records("start").at(0).line["appId"], "id9876543210");
 }
 
 TEST_F(AttributionFrontTest, RequestAuthorizationLogsAndWaits) {

@@ -24,8 +24,17 @@ TEST(FirebaseEventNames, NormalisationTable) {
       // The 32-character cut counts characters, not bytes: the 32nd is the dotless i.
       {std::string(31, 'A') + "\xC4\xB1" + "XYZ", std::string(31, 'a') + "i"},
       {"level_win_1_2", "level_win_1_2"},
+      // Lower case reaches beyond ASCII; the Turkish capital dotted I becomes a plain i.
+      {"\xC5\x9E" "ehir.Gezisi", "\xC5\x9F" "ehir_gezisi"},
+      {"\xC4\xB0STANBUL", "istanbul"},
+      {"\xC3\x87\xC3\x96L_\xC3\x9CZ\xC3\x9CM", "\xC3\xA7\xC3\xB6l_\xC3\xBCz\xC3\xBCm"},
+      {"\xCE\x91\xCE\x98\xCE\x97\xCE\x9D\xCE\x91", "\xCE\xB1\xCE\xB8\xCE\xB7\xCE\xBD\xCE\xB1"},
+      {"\xD0\x9C\xD0\x9E\xD0\xA1\xD0\x9A\xD0\x92\xD0\x90", "\xD0\xBC\xD0\xBE\xD1\x81\xD0\xBA\xD0\xB2\xD0\xB0"},
+      // A byte that is not UTF-8 passes through; it counts as one character.
+      {"A\xFF" "B", "a\xFF" "b"},
   };
   for (const NameCase& c : cases) EXPECT_EQ(FirebaseManager::NormalizeEventName(c.raw), c.sent) << c.raw;
+  EXPECT_EQ(FirebaseManager::NormalizeParameterName("Use\xC5\x9E.Car"), "use\xC5\x9F.car");  // only lower-cased
 }
 
 TEST(FirebaseEventNames, TextValueTable) {
@@ -42,6 +51,10 @@ TEST(FirebaseEventNames, TextValueTable) {
       {"ILIK", "i_l_i_k"},
       {"S\xC4\xB1" "cak_Yol", "Sicak_Yol"},  // the dotless i is replaced in every case
       {"", ""},
+      // A letter outside ASCII is a word character before a capital; only A-Z gets the "_".
+      {"\xC3\x87iftlikYolu", "\xC3\xA7iftlik_yolu"},
+      {"\xC3\x96zel\xC5\x9E" "ehir", "\xC3\xB6zel\xC5\x9F" "ehir"},
+      {"Araba\xE2\x80\x99Yolu", "araba\xE2\x80\x99yolu"},  // after punctuation a capital starts a word
   };
   for (const NameCase& c : cases) EXPECT_EQ(FirebaseManager::NormalizeTextValue(c.raw), c.sent) << c.raw;
 }

@@ -213,6 +213,17 @@ TEST_F(FirebaseRemoteTest, LateSuccessIsDroppedAndNeverActivated) {
                                                     "dofetchremotedata_timeout"}));
 }
 
+TEST_F(FirebaseRemoteTest, TimeOutsCountFrameTimeEvenWhileTheGameIsPaused) {
+  Settings([](ServicesSettings& s) { s.remoteConfig.fetchSeconds = 3; });
+  Time::SetTimeScale(0);
+  MakeClient();
+  EXPECT_LT(FramesToEnd(Run(FirebaseManager::DoCheckStatus({{"a", 1}}, 2.5f))), 15);
+  ASSERT_EQ(FirebaseManager::RemoteStatus(), FS::Completed);
+  EXPECT_EQ(Fetch(), Statuses{FS::TimeOut});
+  EXPECT_NEAR(fetchFrames, 150, 2);
+  Time::SetTimeScale(1);
+}
+
 TEST_F(FirebaseRemoteTest, LateFailureIsDroppedButNoted) {
   Settings([](ServicesSettings& s) {
     s.remoteConfig.fetchSeconds = 3;
@@ -275,6 +286,7 @@ TEST_F(FirebaseRemoteTest, CachedValuesServeWithinTheirLifetime) {
   ReadyClient({{"rewardByAd", 500}});
   const std::int64_t first = nowMs;
   EXPECT_EQ(Fetch(12), Statuses{FS::Success});
+  EXPECT_NEAR(fetchFrames, 24, 2);  // the network's 0.4 s
   EXPECT_EQ(LastNetworkFetchMs(), first);
 
   // One hour later the console says 900, but the 12-hour cache still answers.
@@ -283,6 +295,7 @@ TEST_F(FirebaseRemoteTest, CachedValuesServeWithinTheirLifetime) {
   nowMs += 3600'000;
   ReadyClient({{"rewardByAd", 500}});
   EXPECT_EQ(Fetch(12), Statuses{FS::Success});
+  EXPECT_LE(fetchFrames, 2);  // the cache answers at once
   EXPECT_EQ(FirebaseManager::RemoteGetValueInt("rewardByAd", 0), 800);
   EXPECT_EQ(LastNetworkFetchMs(), first);
 

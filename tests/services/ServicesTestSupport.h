@@ -86,12 +86,15 @@ class ServicesTest : public EngineTest {
     return client;
   }
 
-  // Runs the remote fetch to its end and returns every status its callback received.
+  // Runs the remote fetch to its end and returns every status its callback received; the
+  // frames it took go to `fetchFrames`.
+  int fetchFrames = -1;
   std::vector<FirebaseStatus> Fetch(int cacheHours = 12, float timeOut = 2.5f) {
     auto got = std::make_shared<std::vector<FirebaseStatus>>();
     RoutineHandle h = Run(FirebaseManager::DoFetchRemoteData([got](FirebaseStatus s) { got->push_back(s); },
                                                              cacheHours, timeOut));
-    EXPECT_GE(FramesToEnd(h), 0);
+    fetchFrames = FramesToEnd(h);
+    EXPECT_GE(fetchFrames, 0);
     return *got;
   }
 

@@ -2,6 +2,7 @@
 #include <fstream>
 #include <string>
 
+#include "platform/sim/AdNetwork.h"
 #include "platform/sim/ServicesSettings.h"
 #include "services/ServicesTestSupport.h"
 
@@ -87,6 +88,53 @@ TEST_F(ServicesSettingsTest, UnknownSettingsAreNamed) {
   Services::Configure(dir->str(), path);
   EXPECT_TRUE(log.Contains("unknown setting remoteConfig.fetchSecond"));
   EXPECT_TRUE(log.Contains("unknown setting extra"));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ServicesSettingsTest, ParseErrorsNeverQuoteTheFile) {
+  const std::string devKey = "Zq8kP2mW7xR4tY9bN3vL5c";
+  // The text breaks inside the key itself, where the parser would quote what it last read.
+  const std::string cases[] = {
+      R"({"attribution": {"devKey": ")" + devKey,
+      R"({"attribution": {"devKey": )" + devKey + "}}",
+      R"({"platform": {"apiKey": ")" + devKey + "\x01\"}}",
+  };
+  for (const std::string& text : cases) {
+    SCOPED_TRACE(text);
+    std::string path = Write("broken.json", text);
+    LogCapture log;
+    Services::Configure(dir->str(), path);
+    EXPECT_TRUE(log.Contains("does not parse: [json.exception.parse_error"));
+    for (const std::string& line : log.Texts()) EXPECT_EQ(line.find(devKey.substr(0, 8)), std::string::npos) << line;
+    std::string error;
+    EXPECT_FALSE(Services::Parse(text, error));
+    EXPECT_EQ(error.find(devKey.substr(0, 8)), std::string::npos) << error;
+    EXPECT_FALSE(error.empty());
+  }
+}
+
+TEST_F(ServicesSettingsTest, SectionsOfOtherSimulationsAreKeptForThem) {
+  std::string path = Write("all.json", R"({"ads": {"initSeconds": 1.25}, "consent": {"region": "EEA"},
+                                          "remoteConfig": {"fetchSeconds": 1}})");
+  LogCapture log;
+  Services::Configure(dir->str(), path);
+  EXPECT_FALSE(log.Contains("unknown setting"));
+  EXPECT_EQ(Services::settingsFile(), path);
+  ASSERT_NE(Services::Section("consent"), nullptr);
+  EXPECT_EQ((*Services::Section("consent"))["region"], "EEA");
+  EXPECT_EQ(Services::Section("nothing"), nullptr);
+  EXPECT_DOUBLE_EQ(Services::settings().remoteConfig.fetchSeconds, 1);
+  // The same start-up call configures the ad network from its section.
+  EXPECT_DOUBLE_EQ(AdNetwork::settings().initSeconds, 1.25);
+
+  // Without a file every section is absent and the network starts from its defaults.
+  Services::Configure(dir->str(), "");
+  EXPECT_EQ(Services::Section("ads"), nullptr);
+  EXPECT_TRUE(Services::settingsFile().empty());
+  EXPECT_DOUBLE_EQ(AdNetwork::settings().initSeconds, AdNetworkSettings{}.initSeconds);
 }
 
 }  // namespace

@@ -54,6 +54,8 @@ TEST_F(SimServicesTest, AnalyticsLinesKeepParameterTypes) {
   EXPECT_EQ(lines[1]["type"], "user_property");
   EXPECT_EQ(lines[1]["name"], "ab_testing");
   EXPECT_EQ(lines[1]["value"], "B");
+  EXPECT_TRUE(lines[1]["params"].is_object());
+  EXPECT_TRUE(lines[1]["timestamp"].is_number());
   EXPECT_EQ(AnalyticsService::Records().size(), 2u);
 }
 

@@ -8,6 +8,8 @@
 #include "platform/vehicle/CarController.h"
 #include "platform/vehicle/StuntCarBuilder.h"
 #include "platform/vehicle/WheelCollider.h"
+#include "platform/core/Time.h"
+#include "platform/input/Input.h"
 #include "support/EngineTest.h"
 
 namespace {
@@ -207,6 +209,92 @@ TEST_F(CarTest, FliesOffARampAndLandsUpright) {
   EXPECT_TRUE(controller->allWheelsGrounded());
   EXPECT_GT(controller->speed(), 40) << "drives on after the landing";
   EXPECT_LT(controller->damage(), 30);
+}
+
+TEST_F(CarTest, AHardBellyLandingSpringsBackOntoTheWheels) {
+  controller->Transport({0, 12, -1500}, glm::quat(1, 0, 0, 0));
+  Seconds(4);
+  EXPECT_TRUE(controller->allWheelsGrounded());
+  EXPECT_NEAR(car->transform().position().y, 0, 0.08f);
+  controller->SetThrottleInput(1);
+  Seconds(3);
+  EXPECT_GT(controller->speed(), 50) << "drives away";
+}
+
+TEST_F(CarTest, TheCentreOfMassFollowsItsMarker) {
+  ASSERT_TRUE(controller->COM);
+  auto* rb = car->GetComponent<Rigidbody>();
+  EXPECT_LT(glm::distance(rb->centerOfMass(), controller->COM->transform().localPosition()), 1e-4f);
+  controller->COM->transform().SetLocalPosition({0, 0.2f, 0.6f});
+  Frames(2);
+  EXPECT_NEAR(rb->centerOfMass().z, 0.6f, 1e-4f);
+  EXPECT_NEAR(rb->centerOfMass().y, 0.2f, 1e-4f);
+  Seconds(1);
+  EXPECT_TRUE(controller->allWheelsGrounded()) << "the springs keep their mounts when the centre moves";
+  EXPECT_NEAR(car->transform().position().z, -1500, 0.05f) << "and the car does not creep";
+}
+
+TEST_F(CarTest, ExternalInputIgnoresTheKeyboardAndDeviceInputReadsIt) {
+  Input::Reset();
+  Input::InjectKey(KeyCode::W, true);
+  Seconds(1);
+  EXPECT_LT(controller->speed(), 1) << "a bot-driven car ignores the keys";
+  controller->externalInput = false;
+  Seconds(2);
+  EXPECT_GT(controller->speed(), 20) << "W drives the player's car";
+  Input::Reset();
+}
+
+TEST_F(CarTest, ExplosionShowsAnEffectThatGoesAwayAndKicksTheCar) {
+  controller->PlayExplosion(true);
+  EXPECT_TRUE(controller->isExploding());
+  Frames(3);
+  EXPECT_GT(car->GetComponent<Rigidbody>()->velocity().y, 1) << "a kick upwards";
+  Seconds(3);
+  EXPECT_FALSE(controller->isExploding()) << "the effect ends on its own";
+  controller->PlayExplosion(true);
+  controller->PlayExplosion(false);
+  Frames(1);
+  EXPECT_FALSE(controller->isExploding());
+}
+
+TEST_F(CarTest, RepairClearsDamageFromAHardCrash) {
+  GameObject* wall = GameObject::Create("wall");
+  wall->transform().SetPosition({0, 1.5f, -1420});
+  wall->AddComponent<BoxCollider>()->SetSize({20, 3, 1});
+  float hit = 0;
+  controller->onImpact.Add([&](float v) { hit = v; });
+  ASSERT_TRUE(DriveUpTo(100));
+  Seconds(4);
+  EXPECT_GT(hit, 9);
+  EXPECT_GT(controller->damage(), 0);
+  controller->Repair();
+  EXPECT_EQ(controller->damage(), 0);
+}
+
+TEST_F(CarTest, ALostWheelObjectLeavesTheCarOnTheOthers) {
+  WheelCollider* lost = controller->wheels().back();
+  GameObject::Destroy(lost->gameObject());
+  Frames(2);
+  EXPECT_EQ(controller->wheels().size(), 3u);
+  controller->SetWheelRadius(0.4f);
+  Seconds(1);
+  for (WheelCollider* w : controller->wheels()) EXPECT_FLOAT_EQ(w->radius, 0.4f);
+  GameObject::Destroy(car);  // children go first: the car must not touch them afterwards
+  Frames(2);
+}
+
+TEST_F(CarTest, ATimeScaleOfZeroFreezesTheCarAndOneLetsItGoOn) {
+  ASSERT_TRUE(DriveUpTo(60));
+  glm::vec3 at = car->transform().position();
+  float speed = controller->speed();
+  Time::SetTimeScale(0);
+  Seconds(1);
+  EXPECT_EQ(car->transform().position(), at);
+  Time::SetTimeScale(1);
+  Frames(2);
+  EXPECT_GT(car->transform().position().z, at.z);
+  EXPECT_NEAR(controller->speed(), speed, 6) << "it carries on at the speed it had";
 }
 
 }  // namespace

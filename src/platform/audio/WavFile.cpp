@@ -74,10 +74,8 @@ bool Scan(const std::vector<std::uint8_t>& b, WavInfo& info, const std::uint8_t*
     error = "no format chunk";
     return false;
   }
-  if (!data) {
-    error = "no data chunk";
-    return false;
-  }
+  // What the header says decides first: a compressed or odd format is unplayable whatever
+  // follows it, and that is the reason worth reporting.
   info.isFloat = format == 3;
   bool pcmOk = format == 1 && (info.bitsPerSample == 8 || info.bitsPerSample == 16 || info.bitsPerSample == 24 ||
                                info.bitsPerSample == 32);
@@ -88,6 +86,10 @@ bool Scan(const std::vector<std::uint8_t>& b, WavInfo& info, const std::uint8_t*
   }
   if (info.channels < 1 || info.sampleRate < 1 || info.sampleRate > 768000) {
     error = "bad channel count or sample rate";
+    return false;
+  }
+  if (!data) {
+    error = "no data chunk";
     return false;
   }
   int frameBytes = info.channels * info.bitsPerSample / 8;

@@ -1,6 +1,7 @@
 #include "platform/camera/FinishCamera.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/camera/CameraMath.h"
 #include "platform/core/GameObject.h"
@@ -23,17 +24,21 @@ CameraState FinishCamera::Desired() {
   glm::vec3 pos = transform().position();
   if (Transform* target = lookAt()) {
     glm::vec3 centre = target->position();
-    glm::vec3 offset = pos - centre;
-    float height = offset.y;
-    glm::vec2 flat(offset.x, offset.z);
+    if (!placed_) {
+      // Where it was put, seen from the target: the orbit keeps this height and distance.
+      start_ = transform().position() - centre;
+      placed_ = true;
+      angle_ = 0;
+    }
+    angle_ += orbitSpeed * Time::deltaTime();
+    glm::vec2 flat(start_.x, start_.z);
     float dist = glm::length(flat);
     if (dist < 1e-3f) flat = {0, -1}, dist = 1;
-    float clamped = std::clamp(dist, minDistance, maxDistance);
-    flat *= clamped / dist;
-    float turn = glm::radians(orbitSpeed * Time::deltaTime());
+    flat *= std::clamp(dist, minDistance, maxDistance) / dist;
+    float turn = glm::radians(angle_);
     float c = std::cos(turn), sn = std::sin(turn);
     flat = {flat.x * c - flat.y * sn, flat.x * sn + flat.y * c};
-    pos = centre + glm::vec3(flat.x, std::max(height, 1.5f), flat.y);
+    pos = centre + glm::vec3(flat.x, std::max(start_.y, 1.5f), flat.y);
   }
   s.position = pos;
   s.rotation = Aim(pos, transform().rotation());

@@ -1,6 +1,7 @@
 #pragma once
 // The closing shot: a camera that stands at a point, keeps the target framed and circles it
-// slowly. High priority, so spawning one takes over the view.
+// slowly at the height and distance it was put at (kept between the limits). High priority, so
+// spawning one takes over the view.
 #include "platform/camera/VirtualCamera.h"
 
 class FinishCamera : public VirtualCamera {
@@ -16,5 +17,7 @@ class FinishCamera : public VirtualCamera {
   CameraState Desired() override;
 
  private:
-  float angle_ = 0;
+  float angle_ = 0;  // degrees turned since it was placed
+  bool placed_ = false;
+  glm::vec3 start_{0};
 };

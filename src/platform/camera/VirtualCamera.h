@@ -36,7 +36,7 @@ class VirtualCamera : public Component {
   // The lens (vertical degrees).
   float fieldOfView() const { return fieldOfView_; }
   void SetFieldOfView(float fov) { fieldOfView_ = fov; }
-  // The spec's wrappers call this SetPOV.
+  // The lens by another name, for the camera wrappers.
   void SetPOV(float fov) { SetFieldOfView(fov); }
 
   glm::vec3 followOffset{0, 3, -7};

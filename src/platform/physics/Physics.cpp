@@ -138,7 +138,7 @@ bool Physics::Raycast(const glm::vec3& origin, const glm::vec3& direction, Rayca
   glm::vec3 dir = direction / len;
   btVector3 from = ToBt(origin), to = ToBt(origin + dir * maxDistance);
   ClosestRay cb(from, to, layerMask, triggers);
-  W().dynamicsWorld()->rayTest(from, to, cb);
+  W().RayTest(from, to, cb);
   if (!cb.hasHit()) return false;
   Collider* c = PhysicsWorld::Resolve(cb.m_collisionObject, cb.child);
   if (!c) return false;
@@ -158,7 +158,7 @@ std::vector<RaycastHit> Physics::RaycastAll(const glm::vec3& origin, const glm::
   glm::vec3 dir = direction / len;
   btVector3 from = ToBt(origin), to = ToBt(origin + dir * maxDistance);
   AllRays cb(from, to, layerMask, triggers, maxDistance);
-  W().dynamicsWorld()->rayTest(from, to, cb);
+  W().RayTest(from, to, cb);
   std::sort(cb.hits.begin(), cb.hits.end(), [](const RaycastHit& a, const RaycastHit& b) {
     return a.distance != b.distance ? a.distance < b.distance : a.collider->serial() < b.collider->serial();
   });

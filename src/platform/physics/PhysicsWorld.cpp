@@ -61,7 +61,131 @@ void Guarded(Component* c, const char* what, F&& f) {
   }
 }
 
+// Ray against a box centred on the origin of its own frame (slabs). A ray that starts inside
+// reports nothing, as Bullet's convex tests do.
+bool RayBox(const btTransform& pose, const btVector3& half, const btVector3& from, const btVector3& to, btScalar& fraction,
+            btVector3& normalWorld) {
+  btTransform inv = pose.inverse();
+  btVector3 a = inv(from), d = inv(to) - a;
+  btScalar enter = -1e30f, exit = 1e30f;
+  int axis = -1;
+  btScalar sign = 0;
+  for (int i = 0; i < 3; ++i) {
+    if (std::abs(d[i]) < 1e-12f) {
+      if (a[i] < -half[i] || a[i] > half[i]) return false;
+      continue;
+    }
+    btScalar t0 = (-half[i] - a[i]) / d[i];
+    btScalar t1 = (half[i] - a[i]) / d[i];
+    btScalar s = -1;  // entering through the face on the negative side
+    if (t0 > t1) {
+      std::swap(t0, t1);
+      s = 1;
+    }
+    if (t0 > enter) {
+      enter = t0;
+      axis = i;
+      sign = s;
+    }
+    exit = std::min(exit, t1);
+  }
+  if (axis < 0 || enter > exit || enter < 0 || enter > 1) return false;
+  btVector3 n(0, 0, 0);
+  n[axis] = sign;
+  fraction = enter;
+  normalWorld = pose.getBasis() * n;
+  return true;
+}
+
+// Hands each object's children to the caller's callback as Bullet would, with boxes answered
+// exactly and compound children named by their index.
+struct ExactRay : btCollisionWorld::RayResultCallback {
+  btCollisionWorld::RayResultCallback& inner;
+  btVector3 from, to;
+  ExactRay(btCollisionWorld::RayResultCallback& cb, const btVector3& f, const btVector3& t) : inner(cb), from(f), to(t) {
+    m_collisionFilterGroup = cb.m_collisionFilterGroup;
+    m_collisionFilterMask = cb.m_collisionFilterMask;
+    m_flags = cb.m_flags;
+    m_closestHitFraction = cb.m_closestHitFraction;
+  }
+
+  // Forwards a hit on one child of a compound, naming the child.
+  struct ChildForward : btCollisionWorld::RayResultCallback {
+    ExactRay& owner;
+    int child;
+    ChildForward(ExactRay& o, int c) : owner(o), child(c) {
+      m_flags = o.m_flags;
+      m_closestHitFraction = o.m_closestHitFraction;
+    }
+    btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorld) override {
+      btCollisionWorld::LocalShapeInfo info;
+      info.m_shapePart = -1;
+      info.m_triangleIndex = child;
+      btCollisionWorld::LocalRayResult forwarded(r.m_collisionObject, &info, r.m_hitNormalLocal, r.m_hitFraction);
+      owner.Forward(forwarded, normalInWorld);
+      m_closestHitFraction = owner.m_closestHitFraction;
+      return m_closestHitFraction;
+    }
+  };
+
+  void Forward(btCollisionWorld::LocalRayResult& r, bool normalInWorld) {
+    if (r.m_hitFraction > inner.m_closestHitFraction) return;
+    inner.addSingleResult(r, normalInWorld);
+    m_closestHitFraction = inner.m_closestHitFraction;
+    m_collisionObject = inner.m_collisionObject;
+  }
+
+  void Shape(const btCollisionObject* object, const btCollisionShape* shape, const btTransform& pose, int child) {
+    if (shape->getShapeType() == BOX_SHAPE_PROXYTYPE) {
+      auto* box = static_cast<const btBoxShape*>(shape);
+      btScalar fraction;
+      btVector3 normal;
+      if (!RayBox(pose, box->getHalfExtentsWithMargin(), from, to, fraction, normal)) return;
+      btCollisionWorld::LocalShapeInfo info;
+      info.m_shapePart = -1;
+      info.m_triangleIndex = child;
+      btCollisionWorld::LocalRayResult r(object, child >= 0 ? &info : nullptr, normal, fraction);
+      Forward(r, true);
+      return;
+    }
+    btTransform a = btTransform::getIdentity(), b = btTransform::getIdentity();
+    a.setOrigin(from);
+    b.setOrigin(to);
+    if (child < 0) {
+      btCollisionWorld::rayTestSingle(a, b, const_cast<btCollisionObject*>(object), shape, pose, *this);
+    } else {
+      ChildForward forward(*this, child);
+      btCollisionWorld::rayTestSingle(a, b, const_cast<btCollisionObject*>(object), shape, pose, forward);
+    }
+  }
+
+  bool needsCollision(btBroadphaseProxy* proxy) const override {
+    if (!inner.needsCollision(proxy)) return false;
+    auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+    auto* self = const_cast<ExactRay*>(this);
+    const btCollisionShape* shape = object->getCollisionShape();
+    const btTransform& pose = object->getWorldTransform();
+    if (shape->getShapeType() == COMPOUND_SHAPE_PROXYTYPE) {
+      auto* compound = static_cast<const btCompoundShape*>(shape);
+      for (int i = 0; i < compound->getNumChildShapes(); ++i)
+        self->Shape(object, compound->getChildShape(i), pose * compound->getChildTransform(i), i);
+    } else {
+      self->Shape(object, shape, pose, -1);
+    }
+    return false;  // answered here
+  }
+  btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorld) override {
+    Forward(r, normalInWorld);
+    return m_closestHitFraction;
+  }
+};
+
 }  // namespace
+
+void PhysicsWorld::RayTest(const btVector3& from, const btVector3& to, btCollisionWorld::RayResultCallback& callback) const {
+  ExactRay exact(callback, from, to);
+  world_->rayTest(from, to, exact);
+}
 
 PhysicsWorld& PhysicsWorld::Get() {
   static PhysicsWorld* instance = new PhysicsWorld();
@@ -85,10 +209,8 @@ void PhysicsWorld::Reset() {
     if (b->slot_ && world_) world_->removeRigidBody(b->slot_->rb.get());
     b->slot_.reset();
   }
-  for (auto& a : actions_) {
-    if (world_) world_->removeAction(a.action);
+  for (auto& a : actions_)
     if (a.detached) a.detached();
-  }
   actions_.clear();
   colliders_.clear();
   bodies_.clear();
@@ -252,7 +374,6 @@ void PhysicsWorld::RemoveBody(Rigidbody* b) {
       ++it;
       continue;
     }
-    world_->removeAction(it->action);
     gone.push_back(std::move(*it));
     it = actions_.erase(it);
   }
@@ -563,14 +684,12 @@ void PhysicsWorld::PostStep() {
 
 void PhysicsWorld::AddAction(Rigidbody* body, btActionInterface* action, std::function<void()> detached) {
   if (!body || !body->slot_) return;
-  world_->addAction(action);
   actions_.push_back({body, action, std::move(detached)});
 }
 
 void PhysicsWorld::RemoveAction(btActionInterface* action) {
   for (auto it = actions_.begin(); it != actions_.end(); ++it) {
     if (it->action != action) continue;
-    world_->removeAction(action);
     actions_.erase(it);
     return;
   }
@@ -579,6 +698,9 @@ void PhysicsWorld::RemoveAction(btActionInterface* action) {
 void PhysicsWorld::Step(float dt) {
   if (dt <= 0) return;
   PreStep(dt);
+  // Actions run before the integration, so their impulses (a car's springs) and gravity act in
+  // the same step: a car at rest reads zero velocity between steps.
+  for (Action& a : std::vector<Action>(actions_)) a.action->updateAction(world_.get(), dt);
   world_->stepSimulation(dt, 0, dt);
   PostStep();
   DispatchContacts();

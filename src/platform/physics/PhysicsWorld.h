@@ -68,13 +68,20 @@ class PhysicsWorld {
   void ShiftCenterOfMass(Rigidbody* b, const glm::vec3& com);
   void MarkDirty(Rigidbody* b);
 
-  // Bullet actions (vehicles) that drive a body; they leave the world with it, and `detached`
-  // tells their owner.
+  // Bullet actions (vehicles) that drive a body, run at the start of each step, before the
+  // integration; they leave the world with the body, and `detached` tells their owner.
   void AddAction(Rigidbody* body, btActionInterface* action, std::function<void()> detached);
   void RemoveAction(btActionInterface* action);
 
   void Step(float dt);
   void SyncTransforms();
+
+  // Bullet's ray test with exact answers for boxes. Bullet casts rays at convex shapes with an
+  // iterative method whose error grows with the shape's size: on a ground box a few hundred
+  // metres wide it misses or reports the wrong distance. Boxes, alone or inside a body, are
+  // tested analytically here; every other shape goes to Bullet. Every query and the wheel rays
+  // use it.
+  void RayTest(const btVector3& from, const btVector3& to, btCollisionWorld::RayResultCallback& callback) const;
 
   glm::vec3 gravity() const { return gravity_; }
   void SetGravity(const glm::vec3& g);

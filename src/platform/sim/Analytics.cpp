@@ -29,14 +29,11 @@ nlohmann::ordered_json ToJson(const AnalyticsRecord& r) {
   nlohmann::ordered_json line;
   line["type"] = r.type;
   line["name"] = r.name;
-  if (r.type == "event") {
-    nlohmann::ordered_json params = nlohmann::ordered_json::object();
-    for (const AnalyticsParameter& p : r.params)
-      std::visit([&](const auto& v) { params[p.name] = v; }, p.value);
-    line["params"] = params;
-  } else {
-    line["value"] = r.value;
-  }
+  // Every line has "params", so a reader can treat all lines alike; a user property has none.
+  nlohmann::ordered_json params = nlohmann::ordered_json::object();
+  for (const AnalyticsParameter& p : r.params) std::visit([&](const auto& v) { params[p.name] = v; }, p.value);
+  line["params"] = params;
+  if (r.type != "event") line["value"] = r.value;
   line["timestamp"] = r.timestamp;
   line["frame"] = r.frame;
   return line;

@@ -5,7 +5,7 @@
 // folder, appended to `analytics.jsonl` there: one JSON object per line, what a debug view of
 // the service would show. Parameter types are kept: integers, floating-point numbers, texts.
 //   {"type":"event","name":"level_win","params":{"level":"1_2","time":12.5,"stars":3},"timestamp":8.25,"frame":495}
-//   {"type":"user_property","name":"ab_testing","value":"B","timestamp":8.25,"frame":495}
+//   {"type":"user_property","name":"ab_testing","params":{},"value":"B","timestamp":8.25,"frame":495}
 // `timestamp` is the frame clock (seconds since start), so headless runs write the same file
 // every time.
 #include <cstdint>

@@ -181,12 +181,15 @@ void AttributionService::Forget(IConversionDataReceiver* receiver) {
 
 void AttributionService::sendEvent(const std::string& name, const std::map<std::string, std::string>& values) {
   State& s = TheState();
-  std::lock_guard lock(s.mutex);
-  if (!s.started) {
-    Log::Warning(std::string(kTag) + "sendEvent before the start; dropped: " + name);
-    return;
+  {
+    std::lock_guard lock(s.mutex);
+    if (s.started) {
+      Record(s, {{"type", "event"}, {"name", name}, {"values", MapJson(values)}});
+      return;
+    }
   }
-  Record(s, {{"type", "event"}, {"name", name}, {"values", MapJson(values)}});
+  // Logged outside the lock: a log sink may reach the service again.
+  Log::Warning(std::string(kTag) + "sendEvent before the start; dropped: " + name);
 }
 
 std::string AttributionService::getAppsFlyerId() {
@@ -216,17 +219,19 @@ void AttributionService::logAdRevenue(const std::string& monetizationNetwork, Me
                                       double revenue, const std::string& currency,
                                       const std::map<std::string, std::string>& extra) {
   State& s = TheState();
-  std::lock_guard lock(s.mutex);
-  if (s.adRevenueStarts == 0) {
-    Log::Warning(std::string(kTag) + "logAdRevenue before the ad revenue start; dropped.");
-    return;
+  {
+    std::lock_guard lock(s.mutex);
+    if (s.adRevenueStarts > 0) {
+      Record(s, {{"type", "ad_revenue"},
+                 {"network", monetizationNetwork},
+                 {"mediation", ToString(mediation)},
+                 {"revenue", revenue},
+                 {"currency", currency},
+                 {"extra", MapJson(extra)}});
+      return;
+    }
   }
-  Record(s, {{"type", "ad_revenue"},
-             {"network", monetizationNetwork},
-             {"mediation", ToString(mediation)},
-             {"revenue", revenue},
-             {"currency", currency},
-             {"extra", MapJson(extra)}});
+  Log::Warning(std::string(kTag) + "logAdRevenue before the ad revenue start; dropped.");
 }
 
 void AttributionService::AFLog(const std::string& method, const std::string& text) {

@@ -16,8 +16,10 @@
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/core/Time.h"
+#include "platform/sim/AdNetwork.h"
 #include "platform/sim/Analytics.h"
 #include "platform/sim/Attribution.h"
+#include "platform/sim/ConsentService.h"
 #include "platform/sim/CrashReports.h"
 #include "platform/sim/RemoteConfig.h"
 
@@ -42,6 +44,9 @@ struct FieldError : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// Sections of the same file that other simulations read for themselves (Services::Section).
+bool OwnedElsewhere(const std::string& key) { return key == "ads" || key == "consent"; }
+
 // Reads the fields of one JSON object, naming the field in every error, and notes the keys that
 // no field asked for.
 class Section {
@@ -54,7 +59,8 @@ class Section {
   ~Section() {
     if (!unknown_) return;
     for (auto& [key, value] : object_->items())
-      if (!seen_.count(key)) unknown_->push_back(path_.empty() ? key : path_ + "." + key);
+      if (!seen_.count(key) && !(path_.empty() && OwnedElsewhere(key)))
+        unknown_->push_back(path_.empty() ? key : path_ + "." + key);
   }
 
   const json* Find(const std::string& key) {
@@ -114,6 +120,17 @@ class Section {
   std::vector<std::string>* unknown_;
   std::set<std::string> seen_;
 };
+
+// A parse error says where the text broke, never what it held there: a key may sit at that
+// place. The parser quotes the token it was reading after "; last read:".
+std::string ParseErrorText(const json::exception& e) {
+  std::string what = e.what();
+  std::size_t at = what.find("; last read:");
+  if (at == std::string::npos) return what;
+  std::size_t expected = what.rfind("; expected ");
+  std::string tail = expected != std::string::npos && expected > at ? what.substr(expected) : std::string();
+  return what.substr(0, at) + tail;
+}
 
 // Published values are texts to the service; numbers and flags keep their JSON spelling.
 std::string PublishedText(const std::string& path, const json& v) {
@@ -209,37 +226,48 @@ std::optional<ServicesSettings> Services::Parse(const std::string& text, std::st
   try {
     return Read(json::parse(text), nullptr);
   } catch (const json::exception& e) {
-    error = e.what();
+    error = ParseErrorText(e);
   } catch (const FieldError& e) {
     error = e.what();
   }
   return std::nullopt;
 }
 
-std::optional<ServicesSettings> Services::LoadFile(const std::string& path) {
+namespace {
+
+struct FileContents {
+  std::optional<ServicesSettings> settings;  // nothing: the defaults are used
+  std::optional<json> root;                  // the whole text, when it is JSON at all
+};
+
+FileContents ReadFile(const std::string& path) {
+  FileContents out;
   std::ifstream in(path, std::ios::binary);
   if (!in) {
     Log::Error(std::string(kTag) + "Cannot read the services settings file " + path + "; using the defaults.");
-    return std::nullopt;
+    return out;
   }
   std::ostringstream text;
   text << in.rdbuf();
   std::vector<std::string> unknown;
   try {
-    json root = json::parse(text.str());
-    ServicesSettings s = Read(root, &unknown);
+    out.root = json::parse(text.str());
+    out.settings = Read(*out.root, &unknown);
     for (const std::string& key : unknown)
       Log::Warning(std::string(kTag) + path + ": unknown setting " + key + " is ignored.");
-    return s;
   } catch (const json::exception& e) {
-    Log::Error(std::string(kTag) + "The services settings file " + path + " does not parse: " + e.what() +
+    Log::Error(std::string(kTag) + "The services settings file " + path + " does not parse: " + ParseErrorText(e) +
                "; using the defaults.");
   } catch (const FieldError& e) {
     Log::Error(std::string(kTag) + "The services settings file " + path + " does not parse: " + e.what() +
                "; using the defaults.");
   }
-  return std::nullopt;
+  return out;
 }
+
+}  // namespace
+
+std::optional<ServicesSettings> Services::LoadFile(const std::string& path) { return ReadFile(path).settings; }
 
 json Services::ToJson(const ServicesSettings& s) {
   json published = json::object();
@@ -285,6 +313,8 @@ struct Session {
   std::mutex mutex;
   ServicesSettings settings;
   std::string dataDir;
+  json root = json::object();  // the settings file as read; empty without one
+  std::string file;            // the settings file in force; empty without one
 };
 
 Session& TheSession() {
@@ -296,24 +326,21 @@ Session& TheSession() {
 
 const ServicesSettings& Services::Configure(const std::string& dataDir, const std::string& servicesFile) {
   Shutdown();
-  std::optional<ServicesSettings> loaded;
-  std::string source = "built-in defaults";
-  if (!servicesFile.empty()) {
-    loaded = LoadFile(servicesFile);
-    if (loaded) source = servicesFile;
-  } else if (!dataDir.empty()) {
+  std::string path = servicesFile;
+  if (path.empty() && !dataDir.empty()) {
     std::string inDataDir = (std::filesystem::path(dataDir) / "services.json").string();
     std::error_code ec;
-    if (std::filesystem::exists(inDataDir, ec)) {
-      loaded = LoadFile(inDataDir);
-      if (loaded) source = inDataDir;
-    }
+    if (std::filesystem::exists(inDataDir, ec)) path = inDataDir;
   }
+  FileContents loaded;
+  if (!path.empty()) loaded = ReadFile(path);
   Session& s = TheSession();
   {
     std::lock_guard lock(s.mutex);
-    s.settings = loaded ? *loaded : ServicesSettings{};
+    s.settings = loaded.settings ? *loaded.settings : ServicesSettings{};
     s.dataDir = dataDir;
+    s.root = loaded.root && loaded.root->is_object() ? *loaded.root : json::object();
+    s.file = loaded.root ? path : std::string();
   }
   if (!dataDir.empty()) {
     std::error_code ec;
@@ -324,7 +351,12 @@ const ServicesSettings& Services::Configure(const std::string& dataDir, const st
   CrashReports::Open();
   RemoteConfigService::Open();
   AttributionService::Open();
-  Log::Info(std::string(kTag) + "Simulated services configured from " + source);
+  // The ad network and the consent service read their own sections of the same file. A file
+  // that is not JSON has been reported once already; they then start from their defaults.
+  AdNetwork::Configure("", s.file);
+  ConsentService::ConfigureFromServices();
+  Log::Info(std::string(kTag) + "Simulated services configured from " +
+            (loaded.settings ? path : std::string("built-in defaults")));
   return s.settings;
 }
 
@@ -338,7 +370,19 @@ void Services::Shutdown() {
   std::lock_guard lock(s.mutex);
   s.dataDir.clear();
   s.settings = ServicesSettings{};
+  s.root = json::object();
+  s.file.clear();
 }
+
+const nlohmann::json& Services::rawSettings() { return TheSession().root; }
+
+const nlohmann::json* Services::Section(const std::string& name) {
+  const json& root = TheSession().root;
+  auto it = root.find(name);
+  return it == root.end() ? nullptr : &*it;
+}
+
+const std::string& Services::settingsFile() { return TheSession().file; }
 
 const ServicesSettings& Services::settings() { return TheSession().settings; }
 

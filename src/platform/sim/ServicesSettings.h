@@ -4,7 +4,8 @@
 // Settings come from a JSON file: the runner's `--services FILE`, else `<data dir>/services.json`
 // when it exists, else the defaults compiled in here (content/services.json holds the same
 // values for a tester to copy). A file that does not parse, or holds a value of the wrong kind,
-// is reported as an error naming the file and the reason, and the defaults are used instead.
+// is reported as an error naming the file and the reason (never the text it holds), and the
+// defaults are used instead.
 //
 // Service keys (the attribution developer key, the platform API keys, the in-game ad keys) are
 // settings like any other. They are never written to the console, the log file or the sinks.
@@ -77,8 +78,10 @@ struct ServicesSettings {
 
 namespace Services {
 
-// Loads the settings, points the sinks at `dataDir` (empty: memory only) and starts a fresh
-// session of every simulated service. Returns the settings in force.
+// The runner's one start-up call. Loads the settings, points the sinks at `dataDir` (empty:
+// memory only) and starts a fresh session of every simulated service, the ad network and the
+// consent service included (they read the "ads" and "consent" sections of the same file).
+// Returns the settings in force.
 const ServicesSettings& Configure(const std::string& dataDir, const std::string& servicesFile);
 // Stops pending answers, joins worker threads, closes the sinks and forgets the session.
 void Shutdown();
@@ -86,6 +89,14 @@ void Shutdown();
 const ServicesSettings& settings();
 // Replaces the settings in force (tests); the sinks and the session stay as they are.
 void SetSettings(const ServicesSettings& settings);
+
+// The settings file as read (an empty object without one, or when it is not JSON), and one
+// top-level section of it (null when absent), for simulations that read their own section
+// ("ads", "consent"); those sections are not reported as unknown settings.
+const nlohmann::json& rawSettings();
+const nlohmann::json* Section(const std::string& name);
+// The settings file in force ("" for the built-in defaults or a file that is not JSON).
+const std::string& settingsFile();
 
 // Parses a settings text. On failure returns nothing and sets `error` to the reason.
 std::optional<ServicesSettings> Parse(const std::string& text, std::string& error);

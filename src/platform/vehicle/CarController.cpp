@@ -14,11 +14,14 @@
 #include "platform/physics/Collider.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/Rigidbody.h"
+#include "platform/render/Mesh.h"
+#include "platform/render/MeshRenderer.h"
 #include "platform/vehicle/WheelCollider.h"
 
 namespace {
 
 constexpr float kMsToKmh = 3.6f;
+constexpr float kRayHeadroom = 0.35f;  // m of wheel ray above the spring's top
 
 // Wheel rays see solid colliders only, never the car itself or anything it carries.
 struct CarRaycaster : btVehicleRaycaster {
@@ -44,8 +47,7 @@ struct CarRaycaster : btVehicleRaycaster {
       }
     };
     Ray ray(from, to, chassis);
-    ray.m_flags |= btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;
-    PhysicsWorld::Get().dynamicsWorld()->rayTest(from, to, ray);
+    PhysicsWorld::Get().RayTest(from, to, ray);
     Collider* hit = nullptr;
     void* object = nullptr;
     if (ray.hasHit()) {
@@ -60,6 +62,51 @@ struct CarRaycaster : btVehicleRaycaster {
     return object;
   }
 };
+
+// The explosion: a fireball that swells and fades, then a column of smoke, on the car.
+class ExplosionEffect : public Component {
+ public:
+  static constexpr float kLife = 2.4f;
+  Ref<GameObject> fire, smoke;
+  float age = 0;
+
+  void Update() override {
+    age += Time::deltaTime();
+    float k = std::clamp(age / 0.5f, 0.0f, 1.0f);
+    if (GameObject* f = fire.get()) {
+      f->transform().SetLocalScale(glm::vec3(0.6f + 4.4f * k));
+      if (auto* r = f->GetComponent<MeshRenderer>()) r->color.a = std::clamp(1.0f - (age - 0.3f) / 0.6f, 0.0f, 0.9f);
+    }
+    if (GameObject* s = smoke.get()) {
+      float m = std::clamp((age - 0.25f) / (kLife - 0.25f), 0.0f, 1.0f);
+      s->transform().SetLocalPosition({0, 1.5f + 3.0f * m, 0});
+      s->transform().SetLocalScale(glm::vec3(1.5f + 4.0f * m));
+      if (auto* r = s->GetComponent<MeshRenderer>()) r->color.a = age < 0.25f ? 0 : 0.7f * (1.0f - m);
+    }
+    if (age >= kLife) GameObject::Destroy(gameObject());
+  }
+  std::string_view TypeName() const override { return "ExplosionEffect"; }
+};
+
+GameObject* MakeExplosion(Transform* parent) {
+  GameObject* root = GameObject::Create("Explosion", parent);
+  root->transform().SetLocalPosition({0, 0.8f, 0});
+  auto* fx = root->AddComponent<ExplosionEffect>();
+  GameObject* fire = GameObject::Create("Fire", &root->transform());
+  auto* fr = fire->AddComponent<MeshRenderer>();
+  fr->mesh = Mesh::Sphere(0.5f, 18);
+  fr->color = {1.0f, 0.55f, 0.12f, 0.9f};
+  fr->unlit = true;
+  fr->castShadows = false;
+  GameObject* smoke = GameObject::Create("Smoke", &root->transform());
+  auto* sr = smoke->AddComponent<MeshRenderer>();
+  sr->mesh = Mesh::Sphere(0.5f, 14);
+  sr->color = {0.22f, 0.22f, 0.24f, 0};
+  sr->castShadows = false;
+  fx->fire = fire;
+  fx->smoke = smoke;
+  return root;
+}
 
 }  // namespace
 
@@ -120,14 +167,16 @@ bool CarController::EnsureVehicle() {
   Rigidbody* rb = rigidbody();
   btRigidBody* body = rb ? rb->btBody() : nullptr;
   if (!body) return false;
-  if (parts_ && parts_->chassis == body) return true;
+  if (parts_ && parts_->chassis == body && WheelsIntact()) return true;
   DropVehicle();
 
   wheels_.clear();
+  wheelRefs_.clear();
   wheelRest_.clear();
   baseRadius_.clear();
   for (WheelCollider* w : GetComponentsInChildren<WheelCollider>(true)) {
     wheels_.push_back(w);
+    wheelRefs_.emplace_back(w);
     wheelRest_.push_back(transform().InverseTransformPoint(w->transform().position()) * transform().lossyScale());
     baseRadius_.push_back(w->radius);
   }
@@ -141,11 +190,19 @@ bool CarController::EnsureVehicle() {
   parts_->vehicle = std::make_unique<btRaycastVehicle>(tuning, body, &parts_->raycaster);
   parts_->vehicle->setCoordinateSystem(0, 1, 2);
   com_ = rb->centerOfMass();
+  mounts_.clear();
+  const float share = wheels_.empty() ? 1.0f : 1.0f / static_cast<float>(wheels_.size());
   for (std::size_t i = 0; i < wheels_.size(); ++i) {
     WheelCollider* w = wheels_[i];
-    glm::vec3 top = wheelRest_[i] + glm::vec3(0, w->suspensionDistance, 0) - com_;
-    parts_->vehicle->addWheel(ToBt(top), btVector3(0, -1, 0), btVector3(-1, 0, 0), w->suspensionDistance, w->radius,
-                              tuning, w->steer);
+    // The mount sits above the loaded wheel centre by the spring length under the wheel's share
+    // of the weight, so the car rests with its wheels exactly where the template put them.
+    float k = std::max(w->suspensionStiffness, 1.0f);
+    float sag = std::min(9.81f * share / k, 0.8f * w->suspensionDistance);
+    // The ray starts `kRayHeadroom` higher still, inside the body: a car that has come down hard
+    // on its belly keeps its rays above the ground and springs back up.
+    mounts_.push_back(wheelRest_[i] + glm::vec3(0, w->suspensionDistance - sag + kRayHeadroom, 0));
+    parts_->vehicle->addWheel(ToBt(mounts_[i] - com_), btVector3(0, -1, 0), btVector3(-1, 0, 0),
+                              w->suspensionDistance + kRayHeadroom, w->radius, tuning, w->steer);
     w->car_ = this;
     w->index_ = static_cast<int>(i);
   }
@@ -153,7 +210,7 @@ bool CarController::EnsureVehicle() {
   body->setActivationState(DISABLE_DEACTIVATION);
   PhysicsWorld::Get().AddAction(rb, parts_.get(), [this] {
     // The chassis left the world: the vehicle goes with it and is rebuilt when it is back.
-    for (WheelCollider* w : wheels_) w->index_ = -1;
+    ForgetWheels();
     parts_.reset();
   });
   return true;
@@ -162,7 +219,7 @@ bool CarController::EnsureVehicle() {
 void CarController::DropVehicle() {
   if (!parts_) return;
   PhysicsWorld::Get().RemoveAction(parts_.get());
-  for (WheelCollider* w : wheels_) w->index_ = -1;
+  ForgetWheels();
   parts_.reset();
 }
 
@@ -177,12 +234,12 @@ void CarController::ApplyWheelTuning() {
     info.m_suspensionStiffness = w->suspensionStiffness;
     info.m_wheelsDampingCompression = w->dampingCompression;
     info.m_wheelsDampingRelaxation = w->dampingRelaxation;
-    float grip = w->frictionSlip;
+    float grip = w->frictionSlip * std::max(tyreGripScale, 0.05f);
     if (w->handbrake && handbrake_ > 0.1f) grip *= 1.0f - 0.55f * handbrake_;
     info.m_frictionSlip = grip;
     info.m_rollInfluence = w->rollInfluence;
-    info.m_suspensionRestLength1 = w->suspensionDistance;
-    info.m_maxSuspensionTravelCm = w->suspensionDistance * 100;
+    info.m_suspensionRestLength1 = w->suspensionDistance + kRayHeadroom;
+    info.m_maxSuspensionTravelCm = w->suspensionDistance * 100;  // compressed, the wheel stops under the headroom
     info.m_maxSuspensionForce = 120.0f * mass;  // hard landings stay on the springs
     info.m_wheelsRadius = w->radius;
   }
@@ -193,10 +250,8 @@ void CarController::SyncCenterOfMass() {
   glm::vec3 com = rb->centerOfMass();
   if (com == com_) return;
   com_ = com;
-  for (std::size_t i = 0; i < wheels_.size(); ++i) {
-    glm::vec3 top = wheelRest_[i] + glm::vec3(0, wheels_[i]->suspensionDistance, 0) - com_;
-    parts_->vehicle->getWheelInfo(static_cast<int>(i)).m_chassisConnectionPointCS = ToBt(top);
-  }
+  for (std::size_t i = 0; i < wheels_.size(); ++i)
+    parts_->vehicle->getWheelInfo(static_cast<int>(i)).m_chassisConnectionPointCS = ToBt(mounts_[i] - com_);
 }
 
 // --- every frame ---------------------------------------------------------------------------------
@@ -217,11 +272,34 @@ void CarController::ReadDeviceInput(float dt) {
 
 void CarController::Update() {
   if (canControl_ && !externalInput) ReadDeviceInput(Time::deltaTime());
-  // Wheels are drawn where the last step left them.
-  for (WheelCollider* w : wheels_) {
-    GameObject* v = w->visual.get();
-    if (!v || w->index_ < 0) continue;
-    v->transform().SetPositionAndRotation(w->posePosition_, w->poseRotation_);
+  PoseWheels();
+}
+
+bool CarController::WheelsIntact() const {
+  for (const auto& w : wheelRefs_)
+    if (!w || w->IsDestroyRequested()) return false;
+  return true;
+}
+
+void CarController::ForgetWheels() {
+  // Wheel objects may be gone already (children are destroyed before their parent).
+  for (const auto& ref : wheelRefs_)
+    if (WheelCollider* w = ref.get()) w->index_ = -1;
+}
+
+void CarController::PoseWheels() {
+  if (!parts_ || !WheelsIntact()) return;
+  // Wheels are drawn on the chassis where it stands now, with the last step's springs, spin and
+  // steering. Posing clears Bullet's contact flag; the next step casts the rays again anyway.
+  btRaycastVehicle* vehicle = parts_->vehicle.get();
+  for (std::size_t i = 0; i < wheels_.size(); ++i) {
+    WheelCollider* w = wheels_[i];
+    const int idx = static_cast<int>(i);
+    vehicle->updateWheelTransform(idx, false);
+    const btTransform& pose = vehicle->getWheelInfo(idx).m_worldTransform;
+    w->posePosition_ = ToGlm(pose.getOrigin());
+    w->poseRotation_ = glm::normalize(ToGlm(pose.getRotation()));
+    if (GameObject* v = w->visual.get()) v->transform().SetPositionAndRotation(w->posePosition_, w->poseRotation_);
   }
 }
 
@@ -230,6 +308,12 @@ void CarController::Update() {
 void CarController::FixedUpdate() {
   if (!EnsureVehicle()) return;
   float dt = Time::fixedDeltaTime();
+  if (GameObject* marker = COM.get()) {
+    Rigidbody* rb = rigidbody();
+    glm::vec3 local = transform().InverseTransformPoint(marker->transform().position()) * transform().lossyScale();
+    glm::vec3 d = local - rb->centerOfMass();
+    if (glm::dot(d, d) > 1e-10f) rb->SetCenterOfMass(local);
+  }
   SyncCenterOfMass();
   ApplyWheelTuning();
   Drive(dt);
@@ -249,7 +333,16 @@ void CarController::Drive(float dt) {
   float steer = control ? steer_ : 0;
   if (throttle > 0.01f || brake > 0.01f) stopped_ = false;
 
-  // Boost: pads (the boost flag) boost for free, the player's nitro drains.
+  // Boost: pads (the boost flag) hold the input and boost for free; with the nitro used up the
+  // input drops, so nothing reading it boosts on an empty tank.
+  if (boostFlag_) {
+    boostInput_ = 1;
+    padHeld_ = true;
+  } else if (padHeld_) {
+    boostInput_ = 0;
+    padHeld_ = false;
+  }
+  if (!boostFlag_ && nitro_ <= 0) boostInput_ = 0;
   boosting_ = control && engineRunning_ && boostInput_ > 0.05f && (boostFlag_ || nitro_ > 0);
   if (boosting_ && !boostFlag_) SetNitro(nitro_ - nitroConsumption * boostInput_ * dt);
 
@@ -268,9 +361,14 @@ void CarController::Drive(float dt) {
     if (vF < -1.5f) braking = throttle;  // rolling backwards: the throttle brakes first
     else force = engineForce(top) * throttle;
   }
-  if (brake > 0.01f) {
+  // With both pedals down the stronger one wins, so a light coasting brake left on does not
+  // hold back a driver who opens the throttle.
+  if (brake > 0.01f && brake >= throttle) {
+    force = 0;
     if (vF > 1.5f) braking = std::max(braking, brake);
-    else if (engineRunning_ && throttle <= 0.01f) force = -engineForce(reverseSpeed) * 0.6f * brake;
+    // A light touch (a coasting brake) only holds; a firm one reverses.
+    else if (engineRunning_ && throttle <= 0.01f && brake > 0.2f) force = -engineForce(reverseSpeed) * 0.6f * brake;
+    else braking = std::max(braking, brake);
   }
   if (stopped_ || (!control && kmh < 3)) braking = 1;
 
@@ -332,17 +430,11 @@ void CarController::AfterStep(float dt) {
     WheelCollider* w = wheels_[i];
     const int idx = static_cast<int>(i);
     const btWheelInfo& info = vehicle->getWheelInfo(idx);
-    // Posing a wheel clears its contact flag in Bullet: read the contact first.
     w->grounded_ = info.m_raycastInfo.m_isInContact;
-    bool contact = w->grounded_;
-    vehicle->updateWheelTransform(idx, true);
-    vehicle->getWheelInfo(idx).m_raycastInfo.m_isInContact = contact;
-    const btTransform& pose = info.m_worldTransform;
-    w->posePosition_ = ToGlm(pose.getOrigin());
-    w->poseRotation_ = glm::normalize(ToGlm(pose.getRotation()));
     w->rpm_ = dt > 0 ? info.m_deltaRotation / dt * 60.0f / glm::two_pi<float>() : 0;
-    float rest = std::max(info.getSuspensionRestLength(), 1e-4f);
-    w->compression_ = w->grounded_ ? std::clamp(1.0f - info.m_raycastInfo.m_suspensionLength / rest, 0.0f, 1.0f) : 0;
+    float travel = std::max(w->suspensionDistance, 1e-4f);
+    float length = info.m_raycastInfo.m_suspensionLength - kRayHeadroom;
+    w->compression_ = w->grounded_ ? std::clamp(1.0f - length / travel, 0.0f, 1.0f) : 0;
     if (w->grounded_) {
       ++grounded;
       w->hit_.point = ToGlm(info.m_raycastInfo.m_contactPointWS);
@@ -381,10 +473,8 @@ void CarController::Transport(const glm::vec3& position, const glm::quat& rotati
   }
   if (parts_) {
     parts_->vehicle->resetSuspension();
-    for (int i = 0; i < parts_->vehicle->getNumWheels(); ++i) {
-      parts_->vehicle->getWheelInfo(i).m_deltaRotation = 0;
-      parts_->vehicle->updateWheelTransform(i, true);
-    }
+    for (int i = 0; i < parts_->vehicle->getNumWheels(); ++i) parts_->vehicle->getWheelInfo(i).m_deltaRotation = 0;
+    PoseWheels();
   }
   airTime_ = 0;
   flipTimer_ = 0;
@@ -410,6 +500,11 @@ void CarController::Stop() {
 
 void CarController::SetWheelRadius(float radius) {
   radius = std::max(radius, 0.05f);
+  if (!WheelsIntact()) {
+    DropVehicle();
+    wheels_.clear();
+    wheelRefs_.clear();
+  }
   for (std::size_t i = 0; i < wheels_.size(); ++i) {
     WheelCollider* w = wheels_[i];
     w->radius = radius;
@@ -421,7 +516,7 @@ void CarController::SetWheelRadius(float radius) {
 }
 
 void CarController::ChangeWheels(const std::function<GameObject*()>& make, float radius) {
-  if (wheels_.empty()) EnsureVehicle();
+  if (wheels_.empty() || !WheelsIntact()) EnsureVehicle();
   std::vector<WheelCollider*> list = wheels_.empty() ? GetComponentsInChildren<WheelCollider>(true) : wheels_;
   for (std::size_t i = 0; i < list.size(); ++i) {
     WheelCollider* w = list[i];
@@ -438,6 +533,22 @@ void CarController::ChangeWheels(const std::function<GameObject*()>& make, float
     if (i < baseRadius_.size()) baseRadius_[i] = radius;
   }
   SetWheelRadius(radius);
+}
+
+void CarController::PlayExplosion(bool play) {
+  if (GameObject* old = explosion_.get()) GameObject::Destroy(old);
+  explosion_ = nullptr;
+  if (!play) return;
+  explosion_ = MakeExplosion(&transform());
+  if (Rigidbody* rb = rigidbody(); rb && explosionKick > 0) {
+    rb->AddForce(glm::vec3(0, explosionKick, 0), ForceMode::VelocityChange);
+    rb->AddTorque(transform().forward() * 1.2f, ForceMode::VelocityChange);
+  }
+}
+
+bool CarController::isExploding() const {
+  GameObject* fx = explosion_.get();
+  return fx && !fx->IsDestroyRequested();
 }
 
 void CarController::OnCollisionEnter(const Collision& collision) {

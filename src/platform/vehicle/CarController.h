@@ -1,12 +1,30 @@
 #pragma once
 // The vehicle-physics component of a car: a Rigidbody chassis on raycast wheels (its
 // WheelColliders, found among its children), an engine, brakes, steering, a nitro boost and the
-// arcade helpers a stunt car needs: extra grip with speed, levelling and damping in the air,
-// and putting itself back on its wheels after landing on its roof.
+// arcade helpers a stunt car needs: down-force (more grip) with speed, levelling and damping in
+// the air, springs that catch a hard landing, and putting itself back on its wheels after
+// landing on its roof. The wheels are Bullet's btRaycastVehicle underneath.
+//
+// Player keys (while `canControl` and not `externalInput`): W/Up throttle, S/Down brake and then
+// reverse, A/D or Left/Right steer, Space handbrake (rear wheels: slides and drifts), Shift nitro.
 //
 // Inputs are set by the player's devices (read every frame while `canControl` and not
 // `externalInput`) or by code (AI, scripts, gameplay components), and act at the next physics
 // step. Axes: +Z forward, +Y up, +X right; steering + turns right.
+//
+// Driving it from code (a bot, an autopilot):
+//   - set `externalInput = true`, so the devices leave the inputs alone;
+//   - every frame: SetThrottleInput(0..1), SetBrakeInput(0..1; at a standstill above 0.2 it
+//     reverses; a brake no stronger than the throttle is ignored),
+//     SetSteerInput(-1..1), SetHandbrakeInput(0..1), SetBoostInput(0..1, uses nitro);
+//   - read speed() (km/h), forwardSpeed() (m/s, negative backwards), transform().forward(),
+//     transform().position(), isGrounded(), isDrifting() / driftAngle();
+//   - Transport(position, rotation) puts it somewhere at rest (raises onTransported, which
+//     cameras and followers use to snap); SetCanControl(false) holds it on its brakes.
+// Inputs are held until changed; the car does not clear them.
+//
+// The centre of mass follows the `COM` marker object (a child of the car) at every physics step
+// when one is set, so gameplay components can move it by moving the marker.
 #include <functional>
 #include <memory>
 #include <vector>
@@ -17,6 +35,9 @@
 #include "platform/core/Component.h"
 #include "platform/core/Contacts.h"
 #include "platform/core/Event.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Object.h"
+#include "platform/vehicle/WheelCollider.h"
 
 class Rigidbody;
 class WheelCollider;
@@ -43,15 +64,18 @@ class CarController : public Component {
   float airStability = 3.5f;       // levelling pull in the air, rad/s^2 at 90 degrees of tilt
   float airAngularDamping = 1.6f;  // share of spin removed per second in the air
   float airSteer = 1.5f;           // yaw control in the air, rad/s^2
+  float explosionKick = 4;         // m/s upwards when the explosion plays
   bool autoReset = true;           // upright again after `autoResetDelay` s on its side or roof
   float autoResetDelay = 2.5f;
+  float tyreGripScale = 1;         // multiplies every wheel's grip (the fitted wheels' grip)
   bool externalInput = false;      // inputs come from code only (AI, scripts)
+  Ref<GameObject> COM;             // centre-of-mass marker (a child); null keeps the body's own
 
   // --- inputs (throttle, brake, boost, handbrake 0..1; steer -1..1) ---
   float throttleInput() const { return throttle_; }
   void SetThrottleInput(float v);
   float brakeInput() const { return brake_; }
-  void SetBrakeInput(float v);
+  void SetBrakeInput(float v);  // below 0.2 at a standstill it holds; above, it reverses
   float steerInput() const { return steer_; }
   void SetSteerInput(float v);
   float boostInput() const { return boostInput_; }
@@ -71,6 +95,7 @@ class CarController : public Component {
   float driftAngle() const { return driftAngle_; }  // radians between heading and travel, + right
   bool isFlipped() const;
   float damage() const { return damage_; }  // 0..100 from hard impacts
+  // The wheels driving the car (found among its children when it first drives).
   const std::vector<WheelCollider*>& wheels() const { return wheels_; }
   Rigidbody* rigidbody() const;
 
@@ -104,6 +129,11 @@ class CarController : public Component {
   // Replaces each wheel's visual with a fresh one from `make` and applies the new radius.
   void ChangeWheels(const std::function<GameObject*()>& make, float radius);
 
+  // The explosion effect: a burst of fire and smoke on the car and a kick upwards. Playing it
+  // again while it plays starts it anew; stopping removes it.
+  void PlayExplosion(bool play);
+  bool isExploding() const;
+
   Event<> onTransported;      // after Transport or ResetCar (cameras snap behind)
   Event<float> onImpact;      // a hard hit, with its speed along the contact normal (m/s)
 
@@ -123,12 +153,16 @@ class CarController : public Component {
   void AirControl(float dt);
   void CheckFlip(float dt);
   void AfterStep(float dt);  // inside the physics step, once the wheels have been cast
+  void PoseWheels();
+  bool WheelsIntact() const;  // every wheel found is still there
+  void ForgetWheels();
 
   float throttle_ = 0, brake_ = 0, steer_ = 0, boostInput_ = 0, handbrake_ = 0;
   bool canControl_ = true;
   bool engineRunning_ = true;
   bool boostFlag_ = false;
   bool boosting_ = false;
+  bool padHeld_ = false;  // the boost input is held by the boost flag
   bool stopped_ = false;
   float nitro_ = 100;
   float damage_ = 0;
@@ -138,8 +172,11 @@ class CarController : public Component {
   float driftAngle_ = 0;
   float flipTimer_ = 0;
   std::vector<WheelCollider*> wheels_;
+  std::vector<Ref<WheelCollider>> wheelRefs_;  // the same wheels, for checking they still exist
   std::vector<glm::vec3> wheelRest_;  // wheel centres at rest, in the car's frame
+  std::vector<glm::vec3> mounts_;     // suspension mounts, in the car's frame
   std::vector<float> baseRadius_;     // radius each visual was made for
   glm::vec3 com_{0};
+  Ref<GameObject> explosion_;
   std::unique_ptr<CarVehicleParts> parts_;
 };

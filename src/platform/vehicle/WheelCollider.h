@@ -1,8 +1,9 @@
 #pragma once
-// One wheel of a car: a suspension ray down from the wheel's rest position, a spring, a damper
-// and tyre grip. It sits on a child object of the car; the object's local position is the wheel
-// centre with the spring at rest. The car's CarController drives all its wheels as one Bullet
-// raycast vehicle and reads their state back after every step.
+// One wheel of a car: a suspension ray, a spring, a damper and tyre grip. It sits on a child
+// object of the car; the object's local position is the wheel centre when the car stands loaded
+// on flat ground (the spring carries its share of the weight there). The car's CarController
+// drives all its wheels as one Bullet raycast vehicle and reads their state back after every
+// step. Changing `radius` keeps the spring's mount, so bigger wheels lift the car.
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 
@@ -26,6 +27,7 @@ class WheelCollider : public Component {
   float radius = 0.36f;
   float suspensionDistance = 0.3f;     // spring travel, metres
   float suspensionStiffness = 38;      // spring force per metre of compression per kg of car
+                                       // (N/m of one wheel divided by the car's mass)
   float dampingCompression = 3.0f;
   float dampingRelaxation = 3.6f;
   float frictionSlip = 2.4f;           // grip: larger holds harder before sliding

@@ -1,6 +1,9 @@
 // Peer for the save file: the exact record classes of the game, serialised by .NET's
 // BinaryFormatter. "write FILE" fills every member with a known non-default value and writes
 // the graph; "check FILE" reads a graph and verifies every member against the same values.
+// A third argument "changed" picks the second value set, in which every member also differs
+// from the game's constructor default (the first set keeps a few of those, such as a reward of
+// 500), so that a member the game's reader drops cannot pass for its default either way.
 //
 // Built twice from this one file, so that the records live in an assembly of the game's name:
 //   mcs -target:library -out:Assembly-CSharp.dll SavePeer.cs
@@ -12,6 +15,16 @@ using System.IO;
 using System.Runtime.Serialization.Formatters.Binary;
 
 #if !SAVE_PEER_MAIN
+public static class Values
+{
+    public static bool Changed;
+
+    public static T V<T>(T standard, T changed)
+    {
+        return Changed ? changed : standard;
+    }
+}
+
 namespace Base
 {
     [Serializable]
@@ -29,22 +42,22 @@ namespace Base
 
         public void Fill()
         {
-            _process = 0.625f;
-            _level = 17;
-            levelMax = 120;
-            processBase = 40;
-            processStep = 15;
-            processScale = 1.25f;
+            _process = Values.V(0.625f, 12.5f);
+            _level = Values.V(17, 11);
+            levelMax = Values.V(120, 40);
+            processBase = Values.V(40, 300);
+            processStep = Values.V(15, 25);
+            processScale = Values.V(1.25f, 1.5f);
         }
 
         public void Check(Checker c)
         {
-            c.Eq("LevelData._process", _process, 0.625f);
-            c.Eq("LevelData._level", _level, 17);
-            c.Eq("LevelData.levelMax", levelMax, 120);
-            c.Eq("LevelData.processBase", processBase, 40);
-            c.Eq("LevelData.processStep", processStep, 15);
-            c.Eq("LevelData.processScale", processScale, 1.25f);
+            c.Eq("LevelData._process", _process, Values.V(0.625f, 12.5f));
+            c.Eq("LevelData._level", _level, Values.V(17, 11));
+            c.Eq("LevelData.levelMax", levelMax, Values.V(120, 40));
+            c.Eq("LevelData.processBase", processBase, Values.V(40, 300));
+            c.Eq("LevelData.processStep", processStep, Values.V(15, 25));
+            c.Eq("LevelData.processScale", processScale, Values.V(1.25f, 1.5f));
         }
     }
 
@@ -57,16 +70,16 @@ namespace Base
 
         protected void FillPlayer()
         {
-            id = "player-7f3a";
-            name = "Trần Minh Khôi";
-            countryCode = "VN";
+            id = Values.V("player-7f3a", "u-42");
+            name = Values.V("Trần Minh Khôi", (string)null);
+            countryCode = Values.V("VN", "DE");
         }
 
         protected void CheckPlayer(Checker c)
         {
-            c.Eq("PlayerDataBase.id", id, "player-7f3a");
-            c.Eq("PlayerDataBase.name", name, "Trần Minh Khôi");
-            c.Eq("PlayerDataBase.countryCode", countryCode, "VN");
+            c.Eq("PlayerDataBase.id", id, Values.V("player-7f3a", "u-42"));
+            c.Eq("PlayerDataBase.name", name, Values.V("Trần Minh Khôi", (string)null));
+            c.Eq("PlayerDataBase.countryCode", countryCode, Values.V("VN", "DE"));
         }
     }
 
@@ -97,51 +110,51 @@ namespace Base
         protected void FillUserBase()
         {
             FillPlayer();
-            _isNew = true;
-            _totalSoftCurrency = 125000;
-            _totalSoftEarn = 2000000001;
-            _totalSoftSpend = -3;
-            _totalHardCurrency = 42;
-            _totalHardEarn = 77;
-            _totalHardSpend = 35;
-            _versionInstall = 103;
-            _versionCurrent = 121;
-            _session = 58;
-            _totalPlay = 5000000000L;
-            _totalTimePlay = -9223372036854775807L;
-            _adInterstitial = 31;
-            _adRewarded = 12;
-            _adBanner = 9223372036854775807L;
-            _abTesting = AbTesting;
-            user_id = "";
-            advertising_id = "38400000-8cf0-11bd-b23e-10b96e40000d";
-            appsflyer_id = "1712345678901-1234567";
-            ironSource_id = "38400000-8cf0-11bd-b23e-10b96e40000d";
+            _isNew = Values.V(true, true);
+            _totalSoftCurrency = Values.V(125000, -20);
+            _totalSoftEarn = Values.V(2000000001, 2147483647);
+            _totalSoftSpend = Values.V(-3, 11);
+            _totalHardCurrency = Values.V(42, 5);
+            _totalHardEarn = Values.V(77, 6);
+            _totalHardSpend = Values.V(35, 1);
+            _versionInstall = Values.V(103, 88);
+            _versionCurrent = Values.V(121, 90);
+            _session = Values.V(58, 13);
+            _totalPlay = Values.V(5000000000L, 9000000000L);
+            _totalTimePlay = Values.V(-9223372036854775807L, -5L);
+            _adInterstitial = Values.V(31, 31L);
+            _adRewarded = Values.V(12, 12L);
+            _adBanner = Values.V(9223372036854775807L, 9223372036854775807L);
+            _abTesting = Values.V(AbTesting, "C");
+            user_id = Values.V("", "");
+            advertising_id = Values.V("38400000-8cf0-11bd-b23e-10b96e40000d", "ad-1");
+            appsflyer_id = Values.V("1712345678901-1234567", "af-2");
+            ironSource_id = Values.V("38400000-8cf0-11bd-b23e-10b96e40000d", "is-3");
         }
 
         protected void CheckUserBase(Checker c)
         {
             CheckPlayer(c);
-            c.Eq("UserDataBase._isNew", _isNew, true);
-            c.Eq("UserDataBase._totalSoftCurrency", _totalSoftCurrency, 125000);
-            c.Eq("UserDataBase._totalSoftEarn", _totalSoftEarn, 2000000001);
-            c.Eq("UserDataBase._totalSoftSpend", _totalSoftSpend, -3);
-            c.Eq("UserDataBase._totalHardCurrency", _totalHardCurrency, 42);
-            c.Eq("UserDataBase._totalHardEarn", _totalHardEarn, 77);
-            c.Eq("UserDataBase._totalHardSpend", _totalHardSpend, 35);
-            c.Eq("UserDataBase._versionInstall", _versionInstall, 103);
-            c.Eq("UserDataBase._versionCurrent", _versionCurrent, 121);
-            c.Eq("UserDataBase._session", _session, 58);
-            c.Eq("UserDataBase._totalPlay", _totalPlay, 5000000000L);
-            c.Eq("UserDataBase._totalTimePlay", _totalTimePlay, -9223372036854775807L);
-            c.Eq("UserDataBase._adInterstitial", _adInterstitial, 31L);
-            c.Eq("UserDataBase._adRewarded", _adRewarded, 12L);
-            c.Eq("UserDataBase._adBanner", _adBanner, 9223372036854775807L);
-            c.Eq("UserDataBase._abTesting", _abTesting, AbTesting);
-            c.Eq("UserDataBase.user_id", user_id, "");
-            c.Eq("UserDataBase.advertising_id", advertising_id, "38400000-8cf0-11bd-b23e-10b96e40000d");
-            c.Eq("UserDataBase.appsflyer_id", appsflyer_id, "1712345678901-1234567");
-            c.Eq("UserDataBase.ironSource_id", ironSource_id, "38400000-8cf0-11bd-b23e-10b96e40000d");
+            c.Eq("UserDataBase._isNew", _isNew, Values.V(true, true));
+            c.Eq("UserDataBase._totalSoftCurrency", _totalSoftCurrency, Values.V(125000, -20));
+            c.Eq("UserDataBase._totalSoftEarn", _totalSoftEarn, Values.V(2000000001, 2147483647));
+            c.Eq("UserDataBase._totalSoftSpend", _totalSoftSpend, Values.V(-3, 11));
+            c.Eq("UserDataBase._totalHardCurrency", _totalHardCurrency, Values.V(42, 5));
+            c.Eq("UserDataBase._totalHardEarn", _totalHardEarn, Values.V(77, 6));
+            c.Eq("UserDataBase._totalHardSpend", _totalHardSpend, Values.V(35, 1));
+            c.Eq("UserDataBase._versionInstall", _versionInstall, Values.V(103, 88));
+            c.Eq("UserDataBase._versionCurrent", _versionCurrent, Values.V(121, 90));
+            c.Eq("UserDataBase._session", _session, Values.V(58, 13));
+            c.Eq("UserDataBase._totalPlay", _totalPlay, Values.V(5000000000L, 9000000000L));
+            c.Eq("UserDataBase._totalTimePlay", _totalTimePlay, Values.V(-9223372036854775807L, -5L));
+            c.Eq("UserDataBase._adInterstitial", _adInterstitial, Values.V(31L, 31L));
+            c.Eq("UserDataBase._adRewarded", _adRewarded, Values.V(12L, 12L));
+            c.Eq("UserDataBase._adBanner", _adBanner, Values.V(9223372036854775807L, 9223372036854775807L));
+            c.Eq("UserDataBase._abTesting", _abTesting, Values.V(AbTesting, "C"));
+            c.Eq("UserDataBase.user_id", user_id, Values.V("", ""));
+            c.Eq("UserDataBase.advertising_id", advertising_id, Values.V("38400000-8cf0-11bd-b23e-10b96e40000d", "ad-1"));
+            c.Eq("UserDataBase.appsflyer_id", appsflyer_id, Values.V("1712345678901-1234567", "af-2"));
+            c.Eq("UserDataBase.ironSource_id", ironSource_id, Values.V("38400000-8cf0-11bd-b23e-10b96e40000d", "is-3"));
         }
 
         // Longer than 127 UTF-8 bytes, so its length prefix takes two bytes.
@@ -190,78 +203,78 @@ namespace Base
 
         protected void FillConfigBase()
         {
-            bundleVersion = 120;
-            forceVersion = "2.0.1";
-            inAppUpdate = true;
-            FTUE_Play = true;
-            _FTUE_Character = "char_03";
-            _FTUE_CharacterSelect = true;
-            _FTUE_Level = "SS1_LV2";
-            _FTUE_LevelVariant = "SS1_LV2";
-            _timePlayToShowAd = 45.5f;
-            _timePlayToShowAdReduce = 0.1f;
-            _timeToWaitOpenAd = 3.25f;
-            _timePlayToShowOpenAd = 90f;
-            _adShowFromLevel = 3;
-            _adInterOnStart = true;
-            _adInterOnComplete = true;
-            adShowInterFTUE = 2;
-            adUseBackup = true;
-            adUseBackupRewardInter = true;
-            adUseBackupBannerInter = true;
-            adUseOpenBackup = true;
-            adUseNative = true;
-            _adUseNativeClickReLoad = true;
-            _adUseNativeTimeReLoad = 30.75f;
-            _adUseNativeBannerHeight = -1.5e-7f;
-            adUseInPlay = true;
-            forceInterToReward = true;
-            _rewardLevel = 250;
-            _rewardByAd = 500;
-            _rewardLevelScale = 0.05f;
-            _reviceCountDown = 5;
-            _reviceCountMax = 3;
-            _reviceNoThankCountDown = 2;
-            _reviceFree = 1;
-            _reviceType = CurrencyType.Other;
+            bundleVersion = Values.V(120, 1207);
+            forceVersion = Values.V("2.0.1", "3.1.4");
+            inAppUpdate = Values.V(true, false);
+            FTUE_Play = Values.V(true, false);
+            _FTUE_Character = Values.V("char_03", (string)null);
+            _FTUE_CharacterSelect = Values.V(true, true);
+            _FTUE_Level = Values.V("SS1_LV2", "SS2_LV5");
+            _FTUE_LevelVariant = Values.V("SS1_LV2", "b");
+            _timePlayToShowAd = Values.V(45.5f, 31.5f);
+            _timePlayToShowAdReduce = Values.V(0.1f, 7.25f);
+            _timeToWaitOpenAd = Values.V(3.25f, 2.5f);
+            _timePlayToShowOpenAd = Values.V(90f, 44f);
+            _adShowFromLevel = Values.V(3, -4);
+            _adInterOnStart = Values.V(true, false);
+            _adInterOnComplete = Values.V(true, false);
+            adShowInterFTUE = Values.V(2, 6);
+            adUseBackup = Values.V(true, true);
+            adUseBackupRewardInter = Values.V(true, true);
+            adUseBackupBannerInter = Values.V(true, true);
+            adUseOpenBackup = Values.V(true, true);
+            adUseNative = Values.V(true, true);
+            _adUseNativeClickReLoad = Values.V(true, false);
+            _adUseNativeTimeReLoad = Values.V(30.75f, 61f);
+            _adUseNativeBannerHeight = Values.V(-1.5e-7f, 180.5f);
+            adUseInPlay = Values.V(true, true);
+            forceInterToReward = Values.V(true, true);
+            _rewardLevel = Values.V(250, -1);
+            _rewardByAd = Values.V(500, 0);
+            _rewardLevelScale = Values.V(0.05f, -0.5f);
+            _reviceCountDown = Values.V(5, -7);
+            _reviceCountMax = Values.V(3, -1);
+            _reviceNoThankCountDown = Values.V(2, 9);
+            _reviceFree = Values.V(1, 4);
+            _reviceType = Values.V(CurrencyType.Other, CurrencyType.Hard);
         }
 
         protected void CheckConfigBase(Checker c)
         {
-            c.Eq("GameConfigBase.bundleVersion", bundleVersion, 120);
-            c.Eq("GameConfigBase.forceVersion", forceVersion, "2.0.1");
-            c.Eq("GameConfigBase.inAppUpdate", inAppUpdate, true);
-            c.Eq("GameConfigBase.FTUE_Play", FTUE_Play, true);
-            c.Eq("GameConfigBase._FTUE_Character", _FTUE_Character, "char_03");
-            c.Eq("GameConfigBase._FTUE_CharacterSelect", _FTUE_CharacterSelect, true);
-            c.Eq("GameConfigBase._FTUE_Level", _FTUE_Level, "SS1_LV2");
-            c.Eq("GameConfigBase._FTUE_LevelVariant", _FTUE_LevelVariant, "SS1_LV2");
-            c.Eq("GameConfigBase._timePlayToShowAd", _timePlayToShowAd, 45.5f);
-            c.Eq("GameConfigBase._timePlayToShowAdReduce", _timePlayToShowAdReduce, 0.1f);
-            c.Eq("GameConfigBase._timeToWaitOpenAd", _timeToWaitOpenAd, 3.25f);
-            c.Eq("GameConfigBase._timePlayToShowOpenAd", _timePlayToShowOpenAd, 90f);
-            c.Eq("GameConfigBase._adShowFromLevel", _adShowFromLevel, 3);
-            c.Eq("GameConfigBase._adInterOnStart", _adInterOnStart, true);
-            c.Eq("GameConfigBase._adInterOnComplete", _adInterOnComplete, true);
-            c.Eq("GameConfigBase.adShowInterFTUE", adShowInterFTUE, 2);
-            c.Eq("GameConfigBase.adUseBackup", adUseBackup, true);
-            c.Eq("GameConfigBase.adUseBackupRewardInter", adUseBackupRewardInter, true);
-            c.Eq("GameConfigBase.adUseBackupBannerInter", adUseBackupBannerInter, true);
-            c.Eq("GameConfigBase.adUseOpenBackup", adUseOpenBackup, true);
-            c.Eq("GameConfigBase.adUseNative", adUseNative, true);
-            c.Eq("GameConfigBase._adUseNativeClickReLoad", _adUseNativeClickReLoad, true);
-            c.Eq("GameConfigBase._adUseNativeTimeReLoad", _adUseNativeTimeReLoad, 30.75f);
-            c.Eq("GameConfigBase._adUseNativeBannerHeight", _adUseNativeBannerHeight, -1.5e-7f);
-            c.Eq("GameConfigBase.adUseInPlay", adUseInPlay, true);
-            c.Eq("GameConfigBase.forceInterToReward", forceInterToReward, true);
-            c.Eq("GameConfigBase._rewardLevel", _rewardLevel, 250);
-            c.Eq("GameConfigBase._rewardByAd", _rewardByAd, 500);
-            c.Eq("GameConfigBase._rewardLevelScale", _rewardLevelScale, 0.05f);
-            c.Eq("GameConfigBase._reviceCountDown", _reviceCountDown, 5);
-            c.Eq("GameConfigBase._reviceCountMax", _reviceCountMax, 3);
-            c.Eq("GameConfigBase._reviceNoThankCountDown", _reviceNoThankCountDown, 2);
-            c.Eq("GameConfigBase._reviceFree", _reviceFree, 1);
-            c.Eq("GameConfigBase._reviceType", _reviceType, CurrencyType.Other);
+            c.Eq("GameConfigBase.bundleVersion", bundleVersion, Values.V(120, 1207));
+            c.Eq("GameConfigBase.forceVersion", forceVersion, Values.V("2.0.1", "3.1.4"));
+            c.Eq("GameConfigBase.inAppUpdate", inAppUpdate, Values.V(true, false));
+            c.Eq("GameConfigBase.FTUE_Play", FTUE_Play, Values.V(true, false));
+            c.Eq("GameConfigBase._FTUE_Character", _FTUE_Character, Values.V("char_03", (string)null));
+            c.Eq("GameConfigBase._FTUE_CharacterSelect", _FTUE_CharacterSelect, Values.V(true, true));
+            c.Eq("GameConfigBase._FTUE_Level", _FTUE_Level, Values.V("SS1_LV2", "SS2_LV5"));
+            c.Eq("GameConfigBase._FTUE_LevelVariant", _FTUE_LevelVariant, Values.V("SS1_LV2", "b"));
+            c.Eq("GameConfigBase._timePlayToShowAd", _timePlayToShowAd, Values.V(45.5f, 31.5f));
+            c.Eq("GameConfigBase._timePlayToShowAdReduce", _timePlayToShowAdReduce, Values.V(0.1f, 7.25f));
+            c.Eq("GameConfigBase._timeToWaitOpenAd", _timeToWaitOpenAd, Values.V(3.25f, 2.5f));
+            c.Eq("GameConfigBase._timePlayToShowOpenAd", _timePlayToShowOpenAd, Values.V(90f, 44f));
+            c.Eq("GameConfigBase._adShowFromLevel", _adShowFromLevel, Values.V(3, -4));
+            c.Eq("GameConfigBase._adInterOnStart", _adInterOnStart, Values.V(true, false));
+            c.Eq("GameConfigBase._adInterOnComplete", _adInterOnComplete, Values.V(true, false));
+            c.Eq("GameConfigBase.adShowInterFTUE", adShowInterFTUE, Values.V(2, 6));
+            c.Eq("GameConfigBase.adUseBackup", adUseBackup, Values.V(true, true));
+            c.Eq("GameConfigBase.adUseBackupRewardInter", adUseBackupRewardInter, Values.V(true, true));
+            c.Eq("GameConfigBase.adUseBackupBannerInter", adUseBackupBannerInter, Values.V(true, true));
+            c.Eq("GameConfigBase.adUseOpenBackup", adUseOpenBackup, Values.V(true, true));
+            c.Eq("GameConfigBase.adUseNative", adUseNative, Values.V(true, true));
+            c.Eq("GameConfigBase._adUseNativeClickReLoad", _adUseNativeClickReLoad, Values.V(true, false));
+            c.Eq("GameConfigBase._adUseNativeTimeReLoad", _adUseNativeTimeReLoad, Values.V(30.75f, 61f));
+            c.Eq("GameConfigBase._adUseNativeBannerHeight", _adUseNativeBannerHeight, Values.V(-1.5e-7f, 180.5f));
+            c.Eq("GameConfigBase.adUseInPlay", adUseInPlay, Values.V(true, true));
+            c.Eq("GameConfigBase.forceInterToReward", forceInterToReward, Values.V(true, true));
+            c.Eq("GameConfigBase._rewardLevel", _rewardLevel, Values.V(250, -1));
+            c.Eq("GameConfigBase._rewardByAd", _rewardByAd, Values.V(500, 0));
+            c.Eq("GameConfigBase._rewardLevelScale", _rewardLevelScale, Values.V(0.05f, -0.5f));
+            c.Eq("GameConfigBase._reviceCountDown", _reviceCountDown, Values.V(5, -7));
+            c.Eq("GameConfigBase._reviceCountMax", _reviceCountMax, Values.V(3, -1));
+            c.Eq("GameConfigBase._reviceNoThankCountDown", _reviceNoThankCountDown, Values.V(2, 9));
+            c.Eq("GameConfigBase._reviceFree", _reviceFree, Values.V(1, 4));
+            c.Eq("GameConfigBase._reviceType", _reviceType, Values.V(CurrencyType.Other, CurrencyType.Hard));
         }
     }
 }
@@ -274,13 +287,13 @@ public class GameConfig : Base.GameConfigBase
     public void Fill()
     {
         FillConfigBase();
-        _addMoreHere = true;
+        _addMoreHere = Values.V(true, false);
     }
 
     public void Check(Checker c)
     {
         CheckConfigBase(c);
-        c.Eq("GameConfig._addMoreHere", _addMoreHere, true);
+        c.Eq("GameConfig._addMoreHere", _addMoreHere, Values.V(true, false));
     }
 }
 
@@ -302,37 +315,37 @@ public class UserData : Base.UserDataBase
     public void Fill()
     {
         FillUserBase();
-        totalWin = 64;
-        totalComplete = 80;
-        _isFirstTime = true;
-        _levelPoint = 12.5f;
-        _winPoint = 3.0e9f;
-        _losePoint = -0.75f;
-        _winStreak = 6;
-        _loseStreak = 2;
+        totalWin = Values.V(64, 17);
+        totalComplete = Values.V(80, 23);
+        _isFirstTime = Values.V(true, false);
+        _levelPoint = Values.V(12.5f, 3.75f);
+        _winPoint = Values.V(3.0e9f, 0f);
+        _losePoint = Values.V(-0.75f, 2f);
+        _winStreak = Values.V(6, 4);
+        _loseStreak = Values.V(2, 1);
         levelData = new Base.LevelData();
         levelData.Fill();
-        shield = 0.3333333f;
-        nitro = 9;
+        shield = Values.V(0.3333333f, 0.3333333f);
+        nitro = Values.V(9, -2);
     }
 
     public void Check(Checker c)
     {
         CheckUserBase(c);
-        c.Eq("UserData.totalWin", totalWin, 64);
-        c.Eq("UserData.totalComplete", totalComplete, 80);
-        c.Eq("UserData._isFirstTime", _isFirstTime, true);
-        c.Eq("UserData._levelPoint", _levelPoint, 12.5f);
-        c.Eq("UserData._winPoint", _winPoint, 3.0e9f);
-        c.Eq("UserData._losePoint", _losePoint, -0.75f);
-        c.Eq("UserData._winStreak", _winStreak, 6);
-        c.Eq("UserData._loseStreak", _loseStreak, 2);
+        c.Eq("UserData.totalWin", totalWin, Values.V(64, 17));
+        c.Eq("UserData.totalComplete", totalComplete, Values.V(80, 23));
+        c.Eq("UserData._isFirstTime", _isFirstTime, Values.V(true, false));
+        c.Eq("UserData._levelPoint", _levelPoint, Values.V(12.5f, 3.75f));
+        c.Eq("UserData._winPoint", _winPoint, Values.V(3.0e9f, 0f));
+        c.Eq("UserData._losePoint", _losePoint, Values.V(-0.75f, 2f));
+        c.Eq("UserData._winStreak", _winStreak, Values.V(6, 4));
+        c.Eq("UserData._loseStreak", _loseStreak, Values.V(2, 1));
         if (levelData == null)
             c.Fail("UserData.levelData is null");
         else
             levelData.Check(c);
-        c.Eq("UserData.shield", shield, 0.3333333f);
-        c.Eq("UserData.nitro", nitro, 9);
+        c.Eq("UserData.shield", shield, Values.V(0.3333333f, 0.3333333f));
+        c.Eq("UserData.nitro", nitro, Values.V(9, -2));
     }
 }
 
@@ -423,11 +436,13 @@ public static class SavePeer
 
     public static int Main(string[] args)
     {
-        if (args.Length != 2 || (args[0] != "write" && args[0] != "check"))
+        if (args.Length < 2 || args.Length > 3 || (args[0] != "write" && args[0] != "check")
+            || (args.Length == 3 && args[2] != "changed"))
         {
-            Console.Error.WriteLine("usage: SavePeer.exe write|check FILE");
+            Console.Error.WriteLine("usage: SavePeer.exe write|check FILE [changed]");
             return 2;
         }
+        Values.Changed = args.Length == 3;
         try
         {
             return args[0] == "write" ? Write(args[1]) : Check(args[1]);

@@ -1,0 +1,142 @@
+#include "gameplay/RampGamePlayScene.h"
+
+#include <string>
+
+#include "Base/GameStateManager.h"
+#include "data/GameDataManager.h"
+#include "data/UserDataManager.h"
+#include "gameplay/GameplayManagerBase.h"
+#include "gameplay/level/WrongTurnAlert.h"
+#include "gameplay/missions/MissionProgressController.h"
+#include "gameplay/missions/MissionSender.h"
+#include "gameplay/hud/GameplayReadout.h"
+#include "gameplay/missions/SubMissionsProgressController.h"
+#include "gameplay/ramp/RampGameManager.h"
+#include "gameplay/vehicles/CarsManager.h"
+#include "gameplay/vehicles/CharactersManager.h"
+#include "gameplay/vehicles/VehicleTemplates.h"
+#include "platform/camera/CameraBrain.h"
+#include "platform/camera/VirtualCamera.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Log.h"
+#include "platform/core/Resources.h"
+#include "platform/render/Camera.h"
+#include "platform/vehicle/CarController.h"
+
+namespace {
+
+using EMainMissionType = Base::Tallowin::MainMissionGameData::EMainMissionType;
+
+// The main mission of the level the progress record has chosen.
+EMainMissionType ChosenMainMission() {
+  UserDataManager* progress = UserDataManager::Instance();
+  GameDataManager* catalogue = GameDataManager::Instance();
+  if (!progress || !catalogue) return EMainMissionType::Time;
+  int season = progress->_userData.currentRampSeason;
+  auto* record = progress->GetUserRampSeason(season);
+  const auto* level = catalogue->GetRampLevelData(season, record ? record->currentLevel : 0);
+  return level ? level->mainMission.missionType : EMainMissionType::Time;
+}
+
+// The mode scene's starter: the run is Ready once the scene is up.
+class RampGamePlayStarter : public Component {
+ public:
+  void Start() override { GameStateManager::Ready(); }
+  std::string_view TypeName() const override { return "RampGamePlayStarter"; }
+};
+
+// Puts the main-mission bar of the chosen level's kind on its object. It decides when it is
+// created rather than when the scene is put together, so the catalogue has loaded by then.
+class MainMissionBarPicker : public Component {
+ public:
+  void Awake() override {
+    if (ChosenMainMission() == EMainMissionType::Point)
+      gameObject()->AddComponent<MissionPointProgressController>();
+    else
+      gameObject()->AddComponent<MissionTimeProgressController>();
+  }
+  std::string_view TypeName() const override { return "MainMissionBarPicker"; }
+};
+
+// Gives every drivable car of the lot what a ramp run measures on the car (drift, air time,
+// the wrong-way alert), and points the driving camera at the car the driver sits in.
+class RampCarKit : public Component {
+ public:
+  Ref<VirtualCamera> drivingCamera;
+
+  void Update() override {
+    if (CarsManager* lot = CarsManager::instance())
+      for (auto& car : lot->playableCars)
+        if (car && !car->GetComponent<WrongTurnAlert>()) {
+          car->AddComponent<WrongTurnAlert>();
+          car->AddComponent<DriftMissionSender>();
+          car->AddComponent<OnAirMissionSender>();
+        }
+    GameManager* gm = GameManager::Instance();
+    CarController* car = gm ? gm->ActivePlayerCar() : nullptr;
+    if (!car || !drivingCamera || drivingCamera->follow() == &car->transform()) return;
+    drivingCamera->SetFollow(&car->transform());
+    drivingCamera->SetLookAt(&car->transform());
+    drivingCamera->SetPriority(20);
+    drivingCamera->Snap();
+  }
+  std::string_view TypeName() const override { return "RampCarKit"; }
+};
+
+// The lot's cars come from the vehicle templates; a start that skipped their registration
+// (tools, tests) gets them here, before the lot spawns on its first update.
+class VehicleTemplatesCheck : public Component {
+ public:
+  void Awake() override {
+    if (Resources::Has(CarsManager::CarTemplatePath(0))) return;
+    Log::Info("[RampGamePlay] registering the vehicle templates");
+    RegisterVehicleTemplates();
+  }
+  std::string_view TypeName() const override { return "VehicleTemplatesCheck"; }
+};
+
+GameObject* Slot(const std::string& name, Transform* parent, glm::vec3 position, float yaw) {
+  GameObject* slot = GameObject::Create(name, parent);
+  slot->transform().SetLocalPosition(position);
+  slot->transform().SetLocalEulerAngles({0, yaw, 0});
+  return slot;
+}
+
+}  // namespace
+
+void RampGamePlayScene::Build(Scene&) {
+  GameObject::Create("VehicleTemplates")->AddComponent<VehicleTemplatesCheck>();
+  GameObject* manager = GameObject::Create("RampGameManager");
+  manager->AddComponent<RampGameManager>();
+  manager->AddComponent<SubMissionsProgressController>();
+  GameObject::Create("MainMissionBar")->AddComponent<MainMissionBarPicker>();
+  // Until the in-game screens come, a read-out shows speed, state, missions and banners.
+  GameplayReadout::Create("GameplayReadout", 5, false);
+  GameObject::Create("RampGamePlayStarter")->AddComponent<RampGamePlayStarter>();
+
+  GameObject* camera = GameObject::Create("MainCamera");
+  camera->SetTag("MainCamera");
+  camera->AddComponent<Camera>();
+  camera->AddComponent<CameraBrain>();
+  GameObject* driving = GameObject::Create("DrivingCamera");
+  driving->transform().SetPosition({0, 4, kLotZ - 12});
+  auto* drivingCamera = driving->AddComponent<VirtualCamera>();
+  drivingCamera->SetPriority(1);
+
+  // The lot: the first slot faces the start line straight ahead; the others park beside it.
+  GameObject* lotGo = GameObject::Create("CarsManager");
+  auto* lot = lotGo->AddComponent<CarsManager>();
+  const glm::vec3 carSlots[] = {{0, 0, kLotZ}, {-6, 0, kLotZ}, {6, 0, kLotZ}, {-12, 0, kLotZ},
+                                {12, 0, kLotZ}, {-6, 0, kLotZ - 9}, {6, 0, kLotZ - 9}, {-12, 0, kLotZ - 9},
+                                {12, 0, kLotZ - 9}, {0, 0, kLotZ - 9}};
+  int index = 0;
+  for (const glm::vec3& p : carSlots) lot->carSlots.emplace_back(Slot("CarSlot " + std::to_string(index++), &lotGo->transform(), p, 0));
+
+  GameObject* charsGo = GameObject::Create("CharactersManager");
+  auto* chars = charsGo->AddComponent<CharactersManager>();
+  for (int i = 0; i < 6; ++i)
+    chars->characterSlots.emplace_back(
+        Slot("CharacterSlot " + std::to_string(i), &charsGo->transform(), {-7.5f + i * 3.0f, 0, kLotZ + 6}, 180));
+
+  GameObject::Create("RampCarKit")->AddComponent<RampCarKit>()->drivingCamera = drivingCamera;
+}

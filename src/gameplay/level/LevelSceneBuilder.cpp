@@ -1,0 +1,323 @@
+#include "gameplay/level/LevelSceneBuilder.h"
+
+#include <memory>
+
+#include <glm/gtc/quaternion.hpp>
+
+#include "gameplay/level/BoostSpeedController.h"
+#include "gameplay/level/CameraZoneControllers.h"
+#include "gameplay/level/CollectableItemController.h"
+#include "gameplay/level/CrashAbleItemController.h"
+#include "gameplay/level/LevelWaypoints.h"
+#include "gameplay/level/OutLevelController.h"
+#include "gameplay/level/ParticleTrigger.h"
+#include "gameplay/level/PreviewMapController.h"
+#include "gameplay/level/RespawnableItemController.h"
+#include "gameplay/level/TriggerActiveRigid.h"
+#include "gameplay/missions/MissionSender.h"
+#include "gameplay/ramp/FinishTrigger.h"
+#include "gameplay/ramp/LevelRampManager.h"
+#include "gameplay/ramp/SavePointController.h"
+#include "platform/camera/VirtualCamera.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Scene.h"
+#include "platform/core/Time.h"
+#include "platform/physics/BoxCollider.h"
+#include "platform/physics/MeshCollider.h"
+#include "platform/physics/Physics.h"
+#include "platform/physics/Rigidbody.h"
+#include "platform/physics/SphereCollider.h"
+#include "platform/render/Mesh.h"
+#include "platform/render/MeshRenderer.h"
+
+namespace {
+
+// Turns pickups slowly so they catch the eye.
+class LevelSpinner : public Component {
+ public:
+  float degreesPerSecond = 90;
+  void Update() override { transform().Rotate({0, degreesPerSecond * Time::deltaTime(), 0}); }
+};
+
+glm::quat Yaw(float degrees) { return glm::quat(glm::radians(glm::vec3(0, degrees, 0))); }
+
+constexpr float kDebrisSeconds = 4;
+
+GameObject* Group(const char* name) { return GameObject::Create(name); }
+
+GameObject* Visual(const std::string& name, Transform* parent, std::shared_ptr<Mesh> mesh, glm::vec3 color,
+                   glm::vec3 localPosition = glm::vec3(0)) {
+  GameObject* go = GameObject::Create(name, parent);
+  go->transform().SetLocalPosition(localPosition);
+  auto* r = go->AddComponent<MeshRenderer>();
+  r->mesh = std::move(mesh);
+  r->color = glm::vec4(color, 1);
+  return go;
+}
+
+// A trigger box standing on its position (the volume's floor is at the position's height).
+BoxCollider* TriggerBox(GameObject* go, glm::vec3 size) {
+  auto* box = go->AddComponent<BoxCollider>();
+  box->SetSize(size);
+  box->SetCenter({0, size.y * 0.5f, 0});
+  box->SetIsTrigger(true);
+  go->SetLayer(Physics::kIgnoreRaycastLayer);
+  return box;
+}
+
+GameObject* VolumeObject(const std::string& name, Transform* parent, const LevelVolume& v) {
+  GameObject* go = GameObject::Create(name, parent);
+  go->transform().SetPosition(v.position);
+  go->transform().SetRotation(Yaw(v.yaw));
+  TriggerBox(go, v.size);
+  return go;
+}
+
+void BuildEnvironment(const LevelFile& level) {
+  RenderSettings::skyTop = level.skyTop;
+  RenderSettings::skyHorizon = level.skyHorizon;
+  RenderSettings::fogColor = level.skyHorizon;
+  RenderSettings::fogStart = level.fogStart;
+  RenderSettings::fogEnd = level.fogEnd;
+  GameObject* env = Group("Environment");
+  GameObject* sun = GameObject::Create("Sun", &env->transform());
+  sun->transform().SetRotation(glm::quat(glm::radians(glm::vec3(50, -30, 0))));
+  sun->AddComponent<Light>();
+}
+
+void BuildTrack(const LevelFile& level) {
+  GameObject* track = Group("Track");
+  int index = 0;
+  for (const LevelBlock& b : level.blocks) {
+    bool ramp = b.shape == LevelBlock::Shape::Ramp;
+    GameObject* go = GameObject::Create((ramp ? "Ramp " : "Block ") + std::to_string(index++), &track->transform());
+    go->transform().SetPosition(b.position);
+    go->transform().SetRotation(glm::quat(glm::radians(b.rotation)));
+    auto* r = go->AddComponent<MeshRenderer>();
+    r->color = glm::vec4(b.color, 1);
+    if (ramp) {
+      // Wedges stand on their origin; the collider is the same mesh.
+      r->mesh = Mesh::Wedge(b.size);
+      go->AddComponent<MeshCollider>()->SetSharedMesh(r->mesh);
+    } else {
+      r->mesh = Mesh::Box(b.size);
+      r->gridSpacing = 4;
+      go->AddComponent<BoxCollider>()->SetSize(b.size);
+    }
+  }
+}
+
+GameObject* Burst(Transform* parent, glm::vec3 color) {
+  GameObject* burst = Visual("Particle", parent, Mesh::Sphere(0.9f, 10), color, {0, 1, 0});
+  burst->GetComponent<MeshRenderer>()->color.a = 0.5f;
+  burst->SetActive(false);
+  return burst;
+}
+
+template <typename T>
+void BuildPickups(GameObject* group, const std::vector<glm::vec3>& points, const char* name,
+                  std::shared_ptr<Mesh> mesh, glm::vec3 color) {
+  int index = 0;
+  for (const glm::vec3& p : points) {
+    GameObject* go = GameObject::Create(std::string(name) + " " + std::to_string(index++), &group->transform());
+    go->transform().SetPosition(p);
+    auto* sphere = go->AddComponent<SphereCollider>();
+    sphere->SetRadius(1.6f);
+    sphere->SetIsTrigger(true);
+    go->SetLayer(Physics::kIgnoreRaycastLayer);
+    GameObject* item = Visual("Item", &go->transform(), mesh, color);
+    item->AddComponent<LevelSpinner>();
+    auto* pickup = go->AddComponent<T>();
+    pickup->item = item;
+    pickup->collider = sphere;
+    pickup->particle = Burst(&go->transform(), color);
+  }
+}
+
+void BuildObstacles(const LevelFile& level) {
+  GameObject* group = Group("Obstacles");
+  int index = 0;
+  for (const LevelProp& p : level.obstacles) {
+    GameObject* go = GameObject::Create("Obstacle " + std::to_string(index++), &group->transform());
+    go->transform().SetPosition(p.position);
+    TriggerBox(go, p.size + glm::vec3(0.4f));
+    GameObject* crate = Visual("Crate", &go->transform(), Mesh::Box(p.size), p.color, {0, p.size.y * 0.5f, 0});
+    GameObject* debris = GameObject::Create("Debris", &go->transform());
+    debris->SetActive(false);
+    for (int i = 0; i < 3; ++i) {
+      glm::vec3 piece = p.size * 0.45f;
+      GameObject* d = Visual("Piece", &debris->transform(), Mesh::Box(piece), p.color,
+                             {(i - 1) * piece.x, p.size.y * 0.5f, 0});
+      d->AddComponent<BoxCollider>()->SetSize(piece);
+      auto* body = d->AddComponent<Rigidbody>();
+      body->SetMass(2);
+      d->SetLayer(Physics::kIgnoreRaycastLayer);
+    }
+    auto* crash = go->AddComponent<CrashAbleItemController>();
+    Ref<GameObject> crateRef(crate), debrisRef(debris);
+    crash->OnCrash.Add("Crate.Shatter", [crateRef, debrisRef] {
+      if (crateRef) crateRef->SetActive(false);
+      if (!debrisRef) return;
+      debrisRef->SetActive(true);
+      int i = 0;
+      for (auto* body : debrisRef->GetComponentsInChildren<Rigidbody>())
+        body->SetVelocity({(i++ - 1) * 3.0f, 6, 4});
+      // Pieces that flew off the track would fall for the rest of the run.
+      GameObject::Destroy(debrisRef.get(), kDebrisSeconds);
+    });
+    auto* sender = go->AddComponent<ObstacleMissionSender>();
+    sender->obstacleValue = p.obstacleValue;
+    sender->pointValue = p.pointValue;
+  }
+}
+
+void BuildRestoringProps(const LevelFile& level) {
+  GameObject* group = Group("RestoringProps");
+  int index = 0;
+  for (const LevelProp& p : level.restoringProps) {
+    GameObject* go = GameObject::Create("RestoringProp " + std::to_string(index++), &group->transform());
+    go->transform().SetPosition(p.position);
+    // A zone beside the stack keeps the resting pieces out of the trigger, so they cost no
+    // contacts while nobody is near.
+    glm::vec3 zone(p.size.x * 3, p.size.y * (p.count + 1), p.size.z * 3);
+    TriggerBox(go, zone)->SetCenter(p.triggerOffset + glm::vec3(0, zone.y * 0.5f, 0));
+    auto* restore = go->AddComponent<RespawnableItemController>();
+    for (int i = 0; i < p.count; ++i) {
+      GameObject* piece = Visual("Piece " + std::to_string(i), &go->transform(), Mesh::Box(p.size),
+                                 i % 2 ? glm::vec3(0.95f) : p.color, {0, p.size.y * (i + 0.5f), 0});
+      piece->AddComponent<BoxCollider>()->SetSize(p.size);
+      piece->AddComponent<Rigidbody>()->SetMass(8);
+      restore->viewObjects.emplace_back(piece);
+    }
+  }
+}
+
+void BuildRigidProps(const LevelFile& level) {
+  GameObject* group = Group("RigidProps");
+  group->AddComponent<GroupActiveRigid>();
+  int index = 0;
+  for (const LevelProp& p : level.rigidProps) {
+    std::string n = std::to_string(index++);
+    GameObject* prop = Visual("RigidProp " + n, &group->transform(), Mesh::Cylinder(p.size.x * 0.5f, p.size.y), p.color);
+    prop->transform().SetPosition(p.position + glm::vec3(0, p.size.y * 0.5f, 0));
+    prop->AddComponent<BoxCollider>()->SetSize(p.size);
+    // The near-by trigger sits beside the prop, so the prop's body never carries it.
+    GameObject* trigger = GameObject::Create("RigidTrigger " + n, &group->transform());
+    trigger->transform().SetPosition(p.position);
+    auto* sphere = trigger->AddComponent<SphereCollider>();
+    sphere->SetRadius(p.radius);
+    trigger->SetLayer(Physics::kIgnoreRaycastLayer);
+    TriggerActiveRigid::Author(trigger, prop)->mass = p.mass;
+  }
+}
+
+void BuildCameraZones(const LevelFile& level) {
+  GameObject* group = Group("CameraZones");
+  int index = 0;
+  for (const LevelCameraZone& z : level.cameraZones) {
+    std::string n = std::to_string(index++);
+    GameObject* container = GameObject::Create("CameraContainer " + n, &group->transform());
+    GameObject* camGo = GameObject::Create("LevelCamera " + n, &container->transform());
+    camGo->transform().SetPosition(z.camera);
+    auto* cam = camGo->AddComponent<VirtualCamera>();
+    cam->SetPriority(50);
+    auto* target = camGo->AddComponent<GetTargetCamera>();
+    target->virtualCamera = cam;
+    target->isLookAt = z.lookAt;
+    target->isFollow = z.follow;
+    container->SetActive(false);
+    VolumeObject("CameraEnter " + n, &group->transform(), z.enter)
+        ->AddComponent<ActiveCameraController>()->virtualCameraContainer = container;
+    VolumeObject("CameraExit " + n, &group->transform(), z.exit)
+        ->AddComponent<DeactiveCameraController>()->virtualCameraContainer = container;
+  }
+}
+
+void BuildEffects(const LevelFile& level) {
+  GameObject* group = Group("Effects");
+  int index = 0;
+  for (const LevelProp& e : level.effects) {
+    GameObject* go = GameObject::Create("Effect " + std::to_string(index++), &group->transform());
+    go->transform().SetPosition(e.position);
+    TriggerBox(go, e.size);
+    auto* trigger = go->AddComponent<ParticleTrigger>();
+    for (int i = 0; i < 5; ++i) {
+      float x = (i - 2) * e.size.x * 0.2f;
+      GameObject* spark = Visual("Spark " + std::to_string(i), &go->transform(), Mesh::Sphere(0.5f, 8), e.color,
+                                 {x, e.size.y + 1 + (i % 2), 0});
+      spark->GetComponent<MeshRenderer>()->unlit = true;
+      spark->SetActive(false);
+      trigger->vfxs.emplace_back(spark);
+    }
+  }
+}
+
+void BuildPreview(const LevelFile& level) {
+  GameObject* preview = Group("Preview");
+  GameObject* camGo = GameObject::Create("PreviewCamera", &preview->transform());
+  if (!level.previewPoints.empty()) camGo->transform().SetPosition(level.previewPoints.front());
+  auto* cam = camGo->AddComponent<VirtualCamera>();
+  cam->SetPriority(5);
+  auto* controller = preview->AddComponent<PreviewMapController>();
+  controller->previewCamera = camGo;
+  controller->points = level.previewPoints;
+  controller->duration = level.previewDuration;
+}
+
+}  // namespace
+
+GameObject* LevelSceneBuilder::Build(const LevelFile& level) {
+  BuildEnvironment(level);
+  BuildTrack(level);
+
+  // The level manager numbers its save points in child order: 0 is the start line.
+  GameObject* manager = GameObject::Create("LevelManager");
+  manager->AddComponent<LevelRampManager>();
+  int index = 0;
+  for (const LevelVolume& v : level.savePoints) {
+    GameObject* go = VolumeObject("SavePoint " + std::to_string(index++), &manager->transform(), v);
+    GameObject* cube = Visual("Cube", &go->transform(), Mesh::Box({v.size.x, 0.15f, 0.6f}), {0.2f, 0.9f, 0.4f},
+                              {0, 0.08f, 0});
+    go->AddComponent<SavePointController>()->cube = cube;
+  }
+  GameObject* finish = VolumeObject("Finish", &manager->transform(), level.finish);
+  Visual("Banner", &finish->transform(), Mesh::Box({level.finish.size.x, 0.6f, 0.4f}), {0.95f, 0.95f, 0.95f},
+         {0, level.finish.size.y, 0});
+  finish->AddComponent<FinishTrigger>();
+  LevelWaypoints::Build(&manager->transform(), level.waypoints);
+
+  GameObject* pickups = Group("Pickups");
+  BuildPickups<ItemCollectableCoinController>(pickups, level.coins, "Coin", Mesh::Cylinder(0.6f, 0.15f, 16),
+                                              {1, 0.82f, 0.1f});
+  BuildPickups<ItemCollectableNitroController>(pickups, level.nitros, "Nitro", Mesh::Capsule(0.4f, 1.4f, 10),
+                                               {0.2f, 0.5f, 1});
+  BuildPickups<AdsItemCollectableCoinController>(pickups, level.adCoins, "AdCoin", Mesh::Cylinder(0.9f, 0.2f, 16),
+                                                 {1, 0.55f, 0.1f});
+  for (auto* nitro : pickups->GetComponentsInChildren<ItemCollectableNitroController>(true))
+    nitro->gameObject()->AddComponent<NitroPickupMissionSender>();
+
+  GameObject* pads = Group("BoostPads");
+  index = 0;
+  for (const LevelVolume& v : level.boostPads) {
+    GameObject* go = VolumeObject("BoostPad " + std::to_string(index++), &pads->transform(), v);
+    Visual("Pad", &go->transform(), Mesh::Box({v.size.x, 0.05f, v.size.z}), {1, 0.45f, 0.05f}, {0, 0.03f, 0})
+        ->GetComponent<MeshRenderer>()->unlit = true;
+    go->AddComponent<BoostSpeedController>();
+  }
+
+  BuildObstacles(level);
+  BuildRestoringProps(level);
+  BuildRigidProps(level);
+
+  GameObject* zones = Group("OutZones");
+  index = 0;
+  for (const LevelVolume& v : level.outZones)
+    VolumeObject("OutZone " + std::to_string(index++), &zones->transform(), v)->AddComponent<OutLevelController>();
+
+  BuildCameraZones(level);
+  BuildEffects(level);
+  BuildPreview(level);
+  return manager;
+}
+
+void LevelSceneBuilder::BuildScene(Scene& scene) { Build(LevelLoader::Load(scene.name())); }

@@ -1,0 +1,130 @@
+#include "gameplay/level/LevelScenes.h"
+
+#include <algorithm>
+#include <filesystem>
+
+#include "data/CatalogLoader.h"
+#include "data/UserDataManager.h"
+#include "flow/SceneHelper.h"
+#include "flow/SceneNames.h"
+#include "flow/UILoading.h"
+#include "gameplay/RampGamePlayScene.h"
+#include "gameplay/level/Autopilot.h"
+#include "gameplay/level/LevelFile.h"
+#include "gameplay/level/LevelSceneBuilder.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Log.h"
+#include "platform/core/Resources.h"
+#include "platform/core/Scene.h"
+
+namespace {
+
+constexpr const char* TAG = "[LevelScenes] ";
+
+bool Digits(const std::string& s) {
+  if (s.empty() || (s.size() > 1 && s[0] == '0')) return false;
+  return std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; }) && s.size() < 7;
+}
+
+// Waits for the menu, then enters the level the way the level list's play button does.
+class DirectLevelStarter : public Component {
+ public:
+  std::string sceneName;
+  int season = 0;
+  int level = 0;
+
+  void Awake() override { GameObject::DontDestroyOnLoad(gameObject()); }
+  void Start() override { StartCoroutine(DOStart()); }
+  std::string_view TypeName() const override { return "DirectLevelStarter"; }
+
+ private:
+  Routine DOStart() {
+    // The progress manager adds the menu on its first update; let that happen before the level
+    // replaces the menu, so the menu never lands on top of the level.
+    // The persistent scene makes the progress manager; making one here, before the scene
+    // loader exists, would leave the menu unloaded.
+    co_await WaitForSecondsRealtime(1.0);
+    co_await WaitUntil([] {
+      Scene* menu = SceneManager::GetSceneByName(SceneNames::MainMenu);
+      return SceneHelper::instance() && menu && menu->isLoaded() && SceneHelper::isLoaded() &&
+             !SceneManager::HasPendingOperations();
+    });
+    co_await WaitForSecondsRealtime(0.5);
+    if (!SceneManager::IsInBuildList(sceneName)) {
+      Log::Error(std::string(TAG) + "level " + sceneName + " has no scene in the build list");
+      co_return;
+    }
+    if (UserDataManager* progress = UserDataManager::Instance()) {
+      if (!progress->GetUserRampSeason(season)) progress->SetHighestRampSeasonLevel(season, 0);
+      progress->SetCurrentRampSeason(season);
+      progress->SetCurrentRampSeasonLevel(season, level);
+      progress->SaveData();
+    }
+    Log::Info(std::string(TAG) + "starting " + sceneName);
+    std::string name = sceneName;
+    UILoading::Show({}, 3, "");
+    SceneManager::LoadScene(SceneNames::RampGamePlay, LoadSceneMode::Single);
+    SceneHelper::LoadScene(name, [name](bool ok) {
+      if (ok)
+        UILoading::Hide();
+      else
+        Log::Error(std::string(TAG) + "level " + name + " failed to load");
+    });
+  }
+};
+
+}  // namespace
+
+bool ParseRampLevelScene(const std::string& sceneName, int& season, int& level) {
+  if (sceneName.rfind("SS", 0) != 0) return false;
+  std::size_t sep = sceneName.find("_LV");
+  if (sep == std::string::npos) return false;
+  std::string s = sceneName.substr(2, sep - 2), l = sceneName.substr(sep + 3);
+  if (!Digits(s) || !Digits(l)) return false;
+  season = std::stoi(s);
+  level = std::stoi(l);
+  return true;
+}
+
+std::vector<std::string> CatalogueRampLevelScenes() {
+  std::vector<std::string> out;
+  CatalogLoadResult catalogue = CatalogLoader::Load();
+  if (!catalogue.catalog.rampDatas) return out;
+  for (const auto& season : catalogue.catalog.rampDatas->rampDatas)
+    for (const auto& level : season.levelDatas) out.push_back(SceneNames::RampLevel(season.seasonID, level.levelID));
+  return out;
+}
+
+int RegisterLevelScenes(int firstBuildIndex) {
+  int index = firstBuildIndex;
+  SceneManager::SetBuildScene(index++, SceneNames::RampGamePlay, RampGamePlayScene::Build);
+  for (const std::string& scene : CatalogueRampLevelScenes()) {
+    std::string relative = std::string(LevelLoader::kFolder) + "/" + scene + ".json";
+    if (!std::filesystem::exists(Resources::ContentPath(relative))) {
+      Log::Error(std::string(TAG) + "level " + scene + " has no level file " + relative);
+      continue;
+    }
+    SceneManager::SetBuildScene(index++, scene, LevelSceneBuilder::BuildScene);
+  }
+  return index;
+}
+
+void StartLevelDirect(const std::string& sceneName, bool autoplay) {
+  int season = 0, level = 0;
+  if (!ParseRampLevelScene(sceneName, season, level)) {
+    Log::Error(std::string(TAG) + sceneName + " is not a ramp level scene (SS<season>_LV<level>)");
+    return;
+  }
+  static int token = 0;
+  if (token) SceneManager::sceneLoaded.Remove(token);
+  token = SceneManager::sceneLoaded.Add([sceneName, season, level, autoplay](Scene*, LoadSceneMode) {
+    SceneManager::sceneLoaded.Remove(token);
+    token = 0;
+    GameObject* go = GameObject::Create("DirectLevelStart");
+    auto* starter = go->AddComponent<DirectLevelStarter>();
+    starter->sceneName = sceneName;
+    starter->season = season;
+    starter->level = level;
+    if (autoplay) go->AddComponent<Autopilot>()->quitAfterComplete = 1;
+  });
+}

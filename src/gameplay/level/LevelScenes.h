@@ -1,0 +1,30 @@
+#pragma once
+// The ramp level scenes in the build list, and starting a level directly from the command line.
+//
+// Start-up wiring (scenes/GameSetup.cpp):
+//   int next = RegisterLevelScenes(firstFreeBuildIndex);   // "RampGamePlay" + every level file
+//   if (!LaunchOptions::Current().startLevel.empty())
+//     StartLevelDirect(LaunchOptions::Current().startLevel, LaunchOptions::Current().autoplay);
+#include <string>
+#include <vector>
+
+// Registers "RampGamePlay" at `firstBuildIndex` and then one scene per ramp level of the
+// catalogue that has a level file, named "SS<season>_LV<level>", in catalogue order. A
+// catalogue level without a level file is logged with its scene name (and left out: loading it
+// reports the missing scene). Returns the next free build index.
+int RegisterLevelScenes(int firstBuildIndex);
+
+// The ramp level scene names of the catalogue, in order (season by season).
+std::vector<std::string> CatalogueRampLevelScenes();
+
+// Plays `sceneName` ("SS0_LV3") as soon as the main menu is up: the season and level are stored
+// in the progress record, the loading screen shows, "RampGamePlay" replaces the menu and the
+// level scene is added on top, as the level list's play button does. With `autoplay` a bot
+// chooses the driver and drives the level; the game then quits 1 s after Complete (a run
+// length given with --frames or --seconds still ends it earlier). A name that is not a ramp level or has no scene is logged and the game
+// stays in the menu.
+void StartLevelDirect(const std::string& sceneName, bool autoplay);
+
+// Season and level of a ramp level scene name; false when it is not one ("SS<n>_LV<n>",
+// decimal without leading zeros).
+bool ParseRampLevelScene(const std::string& sceneName, int& season, int& level);
