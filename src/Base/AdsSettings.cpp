@@ -5,6 +5,7 @@
 #include "platform/core/Application.h"
 #include "platform/core/Log.h"
 #include "platform/core/Resources.h"
+#include "platform/sim/ServicesSettings.h"
 
 using nlohmann::json;
 
@@ -231,7 +232,7 @@ std::optional<AdsSettings> AdsSettings::FromJson(const std::string& text, std::s
     ReadTestIds(o, "ADMOB_Test_iOS", s.ADMOB_Test_iOS);
     return s;
   } catch (const json::exception& e) {
-    error = e.what();
+    error = Services::ParseErrorText(e);
   } catch (const FieldError& e) {
     error = e.what();
   }

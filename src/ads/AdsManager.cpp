@@ -278,14 +278,15 @@ void AdsManager::RegisterTemplate() {
 
 // ---- queue helpers -------------------------------------------------------------------------------
 
-// Without a dispatcher a call made on the main thread runs at once, so that a resume of the
-// game (PauseApp(false)) or a status is never lost; from another thread it is dropped.
-void AdsManager::Post(std::function<void()> action) {
+// Without a dispatcher the work is dropped with an error; `runIfNoQueue` work (the pause and
+// resume of the game, which must never be lost) then runs at once when called on the main thread.
+void AdsManager::Post(std::function<void()> action, bool runIfNoQueue) {
+  if (Engine::tearingDown() && !MainThreadDispatcher::IsExist()) return;  // the game is closing
   try {
     MainThreadDispatcher::Enqueue(action);
   } catch (const std::exception& e) {
     LogError(std::string("[AdsManager] Exception: ") + e.what());
-    if (std::this_thread::get_id() == mainThread) {
+    if (runIfNoQueue && std::this_thread::get_id() == mainThread) {
       try {
         action();
       } catch (const std::exception& inner) {
@@ -1096,7 +1097,7 @@ void AdsManager::LogImpressionData(AdMediation mediation, std::optional<AdNetwor
 // ---- pause -----------------------------------------------------------------------------------------
 
 void AdsManager::PauseApp(bool pause) {
-  Post([pause] { ApplyPause(pause); });
+  Post([pause] { ApplyPause(pause); }, true);
 }
 
 void AdsManager::ApplyPause(bool pause) {

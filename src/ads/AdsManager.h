@@ -220,7 +220,7 @@ class AdsManager : public Component {
   static AdResult Track(AdType requestType, AdResult onSuccess);
   static IAdsBase* BannerNetwork();
   static void RestoreBannerAndMrec(bool banner, bool mrec);
-  static void Post(std::function<void()> action);
+  static void Post(std::function<void()> action, bool runIfNoQueue = false);
   static void ApplyPause(bool pause);
 
   static inline AdsManager* instance_ = nullptr;

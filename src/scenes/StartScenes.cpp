@@ -16,6 +16,7 @@
 #include "platform/ui/Widgets.h"
 #include "presentation/PresentationSetup.h"
 #include "presentation/ScreenUtils.h"
+#include "services/AdvertyHelper.h"
 #include "services/FirebaseManager.h"
 #include "scenes/StartupBoot.h"
 
@@ -55,6 +56,7 @@ void StartScenes::BuildPersistent(Scene&) {
   Persistent<GameStateManager>("GameStateManager");
   Persistent<SceneHelper>("SceneHelper");
   Persistent<DebugMode>("DebugMode");
+  Persistent<AdvertyHelper>("AdvertyHelper");
 
   GameObject* root = GameObject::Create("UIRoot");
   root->AddComponent<RectTransform>()->Stretch();

@@ -306,4 +306,13 @@ TEST(AdsSettingsNetworks, ShippedRecordParsesWithTestUnits) {
   EXPECT_NE(error.find("useBanner"), std::string::npos);
 }
 
+// The record holds the attribution key: an error says where the text broke, never what was there.
+TEST(AdsSettingsNetworks, ABrokenRecordNeverQuotesItsKey) {
+  const std::string key = "Zq8kP2mW7xR4tY9bN3vL5c";
+  std::string error;
+  EXPECT_FALSE(AdsSettings::FromJson(R"({"AppsFlyerDevKey": )" + key + "}", error).has_value());
+  EXPECT_FALSE(error.empty());
+  EXPECT_EQ(error.find(key.substr(0, 8)), std::string::npos) << error;
+}
+
 }  // namespace

@@ -125,9 +125,11 @@ TEST_F(AdsFront, ProgressAndTimeGatesAnswerShowNotTime) {
   // Forced requests skip both gates.
   AdAnswers c;
   std::vector<std::pair<AdType, AdEvent>> seen;
-  AdsManager::OnStateChanged.Add([&](AdType t, AdEvent e, std::string, std::string) { seen.emplace_back(t, e); });
+  auto token = AdsManager::OnStateChanged.Add(
+      [&](AdType t, AdEvent e, std::string, std::string) { seen.emplace_back(t, e); });
   AdsManager::ShowInterstitial(c.Callback(), "CompleteLevel", "default", true);
   Frames(1);
+  AdsManager::OnStateChanged.Remove(token);
   ASSERT_FALSE(seen.empty());
   EXPECT_EQ(seen.front(), std::make_pair(AdType::Inter, AdEvent::ShowRequest));
 }
@@ -301,11 +303,12 @@ TEST_F(AdsFront, MaxRectangleIsNeverAvailable) {
   Settings([](AdsSettings& s) { s.useMRec = AdMediation::MAX; });
   MakeFront();
   std::vector<AdEvent> seen;
-  AdsManager::OnStateChanged.Add([&](AdType t, AdEvent e, std::string, std::string) {
+  auto token = AdsManager::OnStateChanged.Add([&](AdType t, AdEvent e, std::string, std::string) {
     if (t == AdType::Mrec) seen.push_back(e);
   });
   AdsManager::ShowMrec(BannerPos::LeftCenter, {24, 0});
   Frames(1);
+  AdsManager::OnStateChanged.Remove(token);
   EXPECT_EQ(seen, (std::vector<AdEvent>{AdEvent::ShowRequest, AdEvent::ShowNotAvailable}));
   EXPECT_TRUE(AdsManager::IsShowMrecRequest);
 }

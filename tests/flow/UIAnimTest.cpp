@@ -164,6 +164,8 @@ TEST_F(UIAnimTest, EdgePositionsAndMissingRoot) {
   LogCapture log;
   EXPECT_EQ(UIAnimManager::GetPosBy(rt, static_cast<MovePosition>(42)), glm::vec2(0, 0));
   EXPECT_TRUE(log.Contains("[UIAnimaion] This should not happen!"));
+  // Without the root the answer is the origin, with the error; the panel itself outlives it.
+  go->transform().SetParent(nullptr);
   GameObject::Destroy(root);
   Frames(1);
   EXPECT_EQ(UIAnimManager::GetPosBy(rt, MovePosition::TopScreenEdge), glm::vec2(0, 0));

@@ -11,6 +11,7 @@
 #include "gameplay/ramp/RampGameManager.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Time.h"
+#include "platform/input/Input.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/UiBuilder.h"
 #include "platform/ui/Widgets.h"
@@ -177,6 +178,13 @@ void GameplayReadout::Retire(std::size_t index) {
 }
 
 void GameplayReadout::Update() {
+  // Esc (or the pad's B) stands in for the pause button and the pause panel's resume.
+  if (Input::GetButtonDown("Cancel")) {
+    if (GameStateManager::CurrentState() == GameState::Play)
+      GameStateManager::Pause();
+    else if (GameStateManager::CurrentState() == GameState::Pause)
+      GameStateManager::Play();
+  }
   float dt = Time::deltaTime();
   for (std::size_t i = 0; i < banners_.size();) {
     banners_[i].timeDeactive += dt;

@@ -32,6 +32,7 @@ void Engine::Tick(float realDelta) {
 }
 
 void Engine::Reset() {
+  tearingDown_ = true;
   World::DestroyAll();
   Scheduler::Reset();
   Tweens::Reset();
@@ -39,6 +40,7 @@ void Engine::Reset() {
   Time::Reset();
   onReset();
   quitRequested_ = false;
+  tearingDown_ = false;
 }
 
 void Engine::ApplicationPause(bool paused) { World::ApplicationPause(paused); }

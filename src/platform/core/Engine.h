@@ -21,6 +21,9 @@ class Engine {
   static void Quit();  // OnApplicationQuit to every component, then the runner stops
   static bool quitRequested() { return quitRequested_; }
   static void RequestQuit() { quitRequested_ = true; }
+  // True while Reset destroys every object: work posted from OnDisable/OnDestroy then has
+  // nowhere to go and is dropped quietly.
+  static bool tearingDown() { return tearingDown_; }
 
   static Event<> onInput;            // start of frame: poll devices or feed bot input
   static Event<float> onFixedStep;   // after FixedUpdate, with the fixed step: physics
@@ -30,4 +33,5 @@ class Engine {
 
  private:
   static inline bool quitRequested_ = false;
+  static inline bool tearingDown_ = false;
 };

@@ -388,7 +388,9 @@ class AdBannerLayer : public Component {
     for (auto& view : LiveBanners()) {
       if (std::none_of(drawn.begin(), drawn.end(), [&](const Drawn& d) { return d.view.lock() == view; })) {
         AdSize size = view->size();
-        std::string label = "Test Ad " + std::to_string(size.width) + "x" + std::to_string(size.height);
+        // A full-width adaptive banner carries a placeholder width; show the one it was given.
+        int width = size.width > 0 ? size.width : static_cast<int>(view->GetWidthInPixels() / Scale());
+        std::string label = "Test Ad " + std::to_string(width) + "x" + std::to_string(size.height);
         Image* panel = UiBuilder::MakePanel(canvas, "AdBanner", {UiAnchor::TopLeft, {0, 0}, {100, 100}},
                                             UiColor(0xFFFFFFFF));
         UiBuilder::MakeLabel(panel, "Label", label, UiFill(), 28, TextAnchor::MiddleCenter, UiColor(0x202020FF));
@@ -682,7 +684,7 @@ const AdNetworkSettings& Configure(const std::string& dataDir, const std::string
     try {
       parsed = AdNetworkSettings::FromServicesJson(nlohmann::json::parse(text.str()), error);
     } catch (const nlohmann::json::exception& e) {
-      error = e.what();
+      error = Services::ParseErrorText(e);
     }
     if (parsed)
       loaded = *parsed;

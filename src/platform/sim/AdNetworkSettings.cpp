@@ -4,6 +4,8 @@
 #include <set>
 #include <stdexcept>
 
+#include "platform/sim/ServicesSettings.h"
+
 using nlohmann::json;
 
 namespace {
@@ -153,7 +155,7 @@ std::optional<AdNetworkSettings> AdNetworkSettings::FromSection(const json& sect
   } catch (const FieldError& e) {
     error = e.what();
   } catch (const json::exception& e) {
-    error = e.what();
+    error = Services::ParseErrorText(e);
   }
   return std::nullopt;
 }

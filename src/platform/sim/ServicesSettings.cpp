@@ -121,16 +121,6 @@ class Section {
   std::set<std::string> seen_;
 };
 
-// A parse error says where the text broke, never what it held there: a key may sit at that
-// place. The parser quotes the token it was reading after "; last read:".
-std::string ParseErrorText(const json::exception& e) {
-  std::string what = e.what();
-  std::size_t at = what.find("; last read:");
-  if (at == std::string::npos) return what;
-  std::size_t expected = what.rfind("; expected ");
-  std::string tail = expected != std::string::npos && expected > at ? what.substr(expected) : std::string();
-  return what.substr(0, at) + tail;
-}
 
 // Published values are texts to the service; numbers and flags keep their JSON spelling.
 std::string PublishedText(const std::string& path, const json& v) {
@@ -222,11 +212,22 @@ ServicesSettings Read(const json& root, std::vector<std::string>* unknown) {
 
 }  // namespace
 
+// A parse error says where the text broke, never what it held there: a key may sit at that
+// place. The parser quotes the token it was reading after "; last read:".
+std::string Services::ParseErrorText(const nlohmann::json::exception& e) {
+  std::string what = e.what();
+  std::size_t at = what.find("; last read:");
+  if (at == std::string::npos) return what;
+  std::size_t expected = what.rfind("; expected ");
+  std::string tail = expected != std::string::npos && expected > at ? what.substr(expected) : std::string();
+  return what.substr(0, at) + tail;
+}
+
 std::optional<ServicesSettings> Services::Parse(const std::string& text, std::string& error) {
   try {
     return Read(json::parse(text), nullptr);
   } catch (const json::exception& e) {
-    error = ParseErrorText(e);
+    error = Services::ParseErrorText(e);
   } catch (const FieldError& e) {
     error = e.what();
   }
@@ -256,7 +257,7 @@ FileContents ReadFile(const std::string& path) {
     for (const std::string& key : unknown)
       Log::Warning(std::string(kTag) + path + ": unknown setting " + key + " is ignored.");
   } catch (const json::exception& e) {
-    Log::Error(std::string(kTag) + "The services settings file " + path + " does not parse: " + ParseErrorText(e) +
+    Log::Error(std::string(kTag) + "The services settings file " + path + " does not parse: " + Services::ParseErrorText(e) +
                "; using the defaults.");
   } catch (const FieldError& e) {
     Log::Error(std::string(kTag) + "The services settings file " + path + " does not parse: " + e.what() +

@@ -98,6 +98,10 @@ const nlohmann::json* Section(const std::string& name);
 // The settings file in force ("" for the built-in defaults or a file that is not JSON).
 const std::string& settingsFile();
 
+// A JSON error as a log may show it: where the text broke and why, never the text it held there
+// (a key may sit at that place).
+std::string ParseErrorText(const nlohmann::json::exception& e);
+
 // Parses a settings text. On failure returns nothing and sets `error` to the reason.
 std::optional<ServicesSettings> Parse(const std::string& text, std::string& error);
 // Reads and parses a settings file; a file that cannot be read or parsed is reported and gives

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "gameplay/ramp/RampTestSupport.h"
+#include "platform/input/Input.h"
 #include "platform/ui/UiSystem.h"
 #include "platform/ui/Widgets.h"
 
@@ -125,6 +126,25 @@ TEST_F(GameplayReadoutTest, TheRepairStateShowsUntilRepaired) {
   readout->SetRepairStatus(RepairState::None);
   Frames(1);
   EXPECT_FALSE(Shows("REPAIR"));
+}
+
+TEST_F(GameplayReadoutTest, EscapePausesThePlayAndResumesIt) {
+  StartRamp(0, 4);
+  Play();
+  auto press = [this] {  // as the runner feeds a key: a new input frame, then the event
+    Input::BeginFrame();
+    Input::InjectKey(KeyCode::Escape, true);
+    Frames(1);
+    Input::BeginFrame();
+    Input::InjectKey(KeyCode::Escape, false);
+    Frames(1);
+  };
+  press();
+  EXPECT_EQ(GameStateManager::CurrentState(), GameState::Pause);
+  EXPECT_EQ(Time::timeScale(), 0.0f);
+  press();
+  EXPECT_EQ(GameStateManager::CurrentState(), GameState::Play);
+  EXPECT_EQ(Time::timeScale(), 1.0f);
 }
 
 }  // namespace
