@@ -194,30 +194,16 @@ void MusicManager::BindToggle(Toggle* toggle) {
   if (instance_ && toggle) instance_->Bind(toggle);
 }
 
-void MusicManager::Unbind() {
-  if (Slider* slider = boundSlider_.get()) slider->onValueChanged.Remove(sliderToken_);
-  if (Toggle* toggle = boundToggle_.get()) toggle->onValueChanged.Remove(toggleToken_);
-  boundSlider_ = nullptr;
-  boundToggle_ = nullptr;
-  sliderToken_ = 0;
-  toggleToken_ = 0;
-}
+void MusicManager::Unbind() { control_.Unbind(); }
 
 void MusicManager::Bind(Slider* slider) {
-  Unbind();
   volumeSlider = slider;
-  slider->maxValue = maxVolume;
-  slider->SetValueWithoutNotify(Volume());
-  boundSlider_ = slider;
-  sliderToken_ = slider->onValueChanged.Add([this](float v) { OnSliderChanged(v); });
+  control_.Bind(slider, maxVolume, Volume(), [this](float v) { OnSliderChanged(v); });
 }
 
 void MusicManager::Bind(Toggle* toggle) {
-  Unbind();
   musicToogle = toggle;
-  toggle->SetIsOnWithoutNotify(Volume() != 0);
-  boundToggle_ = toggle;
-  toggleToken_ = toggle->onValueChanged.Add([this](bool on) { OnToggleChanged(on); });
+  control_.Bind(toggle, Volume(), [this](bool on) { OnToggleChanged(on); });
 }
 
 void MusicManager::OnToggleChanged(bool on) {

@@ -17,6 +17,7 @@
 #include "platform/core/Event.h"
 #include "platform/core/Object.h"
 #include "platform/core/Tween.h"
+#include "presentation/VolumeControl.h"
 
 class Slider;
 class Toggle;
@@ -84,8 +85,5 @@ class MusicManager : public Component {
   void OnToggleChanged(bool on);
 
   static inline MusicManager* instance_ = nullptr;
-  Ref<Slider> boundSlider_;
-  Ref<Toggle> boundToggle_;
-  Event<float>::Token sliderToken_ = 0;
-  Event<bool>::Token toggleToken_ = 0;
+  VolumeControl control_;
 };

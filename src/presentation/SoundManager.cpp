@@ -146,28 +146,14 @@ void SoundManager::BindToggle(Toggle* toggle) {
   if (instance_ && toggle) instance_->Bind(toggle);
 }
 
-void SoundManager::Unbind() {
-  if (Slider* slider = boundSlider_.get()) slider->onValueChanged.Remove(sliderToken_);
-  if (Toggle* toggle = boundToggle_.get()) toggle->onValueChanged.Remove(toggleToken_);
-  boundSlider_ = nullptr;
-  boundToggle_ = nullptr;
-  sliderToken_ = 0;
-  toggleToken_ = 0;
-}
+void SoundManager::Unbind() { control_.Unbind(); }
 
 void SoundManager::Bind(Slider* slider) {
-  Unbind();
   soundSlider = slider;
-  slider->maxValue = maxVolume;
-  slider->SetValueWithoutNotify(Volume());
-  boundSlider_ = slider;
-  sliderToken_ = slider->onValueChanged.Add([](float v) { SetVolume(v); });
+  control_.Bind(slider, maxVolume, Volume(), [](float v) { SetVolume(v); });
 }
 
 void SoundManager::Bind(Toggle* toggle) {
-  Unbind();
   soundToogle = toggle;
-  toggle->SetIsOnWithoutNotify(Volume() != 0);
-  boundToggle_ = toggle;
-  toggleToken_ = toggle->onValueChanged.Add([this](bool on) { SetVolume(on ? maxVolume : 0.0f); });
+  control_.Bind(toggle, Volume(), [this](bool on) { SetVolume(on ? maxVolume : 0.0f); });
 }

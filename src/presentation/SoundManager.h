@@ -19,6 +19,7 @@
 #include "platform/core/Event.h"
 #include "platform/core/Object.h"
 #include "presentation/SoundObj.h"
+#include "presentation/VolumeControl.h"
 
 class Slider;
 class Toggle;
@@ -87,8 +88,5 @@ class SoundManager : public Component {
   void Bind(Toggle* toggle);
 
   static inline SoundManager* instance_ = nullptr;
-  Ref<Slider> boundSlider_;
-  Ref<Toggle> boundToggle_;
-  Event<float>::Token sliderToken_ = 0;
-  Event<bool>::Token toggleToken_ = 0;
+  VolumeControl control_;
 };

@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Writes the ramp level files (SS<season>_LV<level>.json) of this folder.
+"""Writes the ramp level files (content/levels/SS<season>_LV<level>.json).
 
 Each level is a recipe of track pieces laid one after the other from the start pad at the
 origin along +Z: straights, curves, climbs and descents, and jumps (a kicker, a gap, a landing
@@ -7,7 +7,7 @@ deck). The recipe also says where the pickups, pads, props and save points go; t
 turns it into explicit blocks, volumes and the AI waypoint path, and checks every jump against
 the speed the bot aims for so that a run at 75%..125% of that speed lands on the deck.
 
-Run it from anywhere: python3 content/levels/make_levels.py
+Run it from anywhere: python3 tools/levelgen/make_levels.py
 """
 import json
 import math
@@ -15,7 +15,7 @@ import os
 import random
 
 G = 9.81
-HERE = os.path.dirname(os.path.abspath(__file__))
+HERE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "content", "levels")
 THICK = 2.0
 STRETCH = 1.6  # straights are authored short; every one is laid this much longer
 
