@@ -1,5 +1,7 @@
 #include "Base/StringExtend.h"
 
+#include "platform/core/Utf8.h"
+
 namespace {
 
 // A byte that is not part of a well-formed sequence comes back as kRaw + byte and is copied as
@@ -32,23 +34,10 @@ char32_t Next(const std::string& s, std::size_t& i) {
 }
 
 void Append(std::string& out, char32_t cp) {
-  if (cp >= kRaw) {
+  if (cp >= kRaw)
     out += static_cast<char>(cp - kRaw);
-  } else if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (cp >> 18));
-    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
+  else
+    AppendUtf8(out, cp);
 }
 
 char32_t Lower(char32_t c) {
