@@ -18,6 +18,7 @@
 #include "presentation/ScreenUtils.h"
 #include "services/AdvertyHelper.h"
 #include "services/FirebaseManager.h"
+#include "scenes/MainMenuLevelList.h"
 #include "scenes/StartupBoot.h"
 
 namespace {
@@ -86,6 +87,7 @@ void StartScenes::BuildMainMenu(Scene&) {
   GameObject* bg = GameObject::Create("Background", &canvas->transform());
   bg->AddComponent<RectTransform>()->Stretch();
   bg->AddComponent<Image>()->color = {0.12f, 0.16f, 0.26f, 1};
-  Label(&canvas->transform(), "Title", "AIRTIME", {0, 250}, 120);
-  Label(&canvas->transform(), "Subtitle", "Main menu", {0, 80}, 48);
+  Label(&canvas->transform(), "Title", "AIRTIME", {0, 330}, 120);
+  Label(&canvas->transform(), "Subtitle", "Choose a level", {0, 160}, 48);
+  canvas->AddComponent<MainMenuLevelList>()->canvas = canvas->GetComponent<Canvas>();
 }

@@ -27,6 +27,8 @@
 #include "platform/sim/ConsentService.h"
 #include "platform/sim/ServicesSettings.h"
 #include "platform/store/Storage.h"
+#include "flow/SceneNames.h"
+#include "platform/ui/UiSystem.h"
 #include "scenes/GameSetup.h"
 #include "scenes/StartupBoot.h"
 #include "platform/ui/UiBuilder.h"
@@ -307,6 +309,22 @@ TEST_F(StartupTest, GameStartsThroughTheSplashToTheMainMenu) {
   std::vector<std::string> expected = kStepLines;
   expected.push_back("StateChanged: None --> Main");
   ExpectInOrder(lines, expected, "the log");
+}
+
+// The menu's first level button starts the level; the locked ones do nothing.
+TEST_F(StartupTest, TheMenuLevelListStartsAnUnlockedLevel) {
+  std::string error;
+  ASSERT_TRUE(GameSetup::RegisterGame(error)) << error;
+  SceneManager::LoadSceneAsync(0);
+  ASSERT_TRUE(FramesUntil([] { return GameStateManager::CurrentState() == GameState::Main && !AdsSplash::IsShowing; }, 6000));
+  ASSERT_TRUE(FramesUntil([] { return UiSystem::FindButton("Level_SS0_LV0") != nullptr; }, 120));
+  EXPECT_FALSE(UiSystem::ClickButton("Level_SS0_LV5")) << "a locked level is not clickable";
+  ASSERT_TRUE(UiSystem::ClickButton("Level_SS0_LV0"));
+  EXPECT_TRUE(FramesUntil([] {
+    Scene* level = SceneManager::GetSceneByName("SS0_LV0");
+    return level && level->isLoaded() && GameStateManager::CurrentState() == GameState::Ready;
+  }, 1200)) << "the level never came up";
+  EXPECT_EQ(SceneManager::GetSceneByName(SceneNames::MainMenu), nullptr) << "the level replaces the menu";
 }
 
 // ---- the executable --------------------------------------------------------------------------

@@ -185,6 +185,14 @@ void GameplayReadout::Update() {
     else if (GameStateManager::CurrentState() == GameState::Pause)
       GameStateManager::Play();
   }
+  // Until the end screens come, Enter leaves a finished or lost run for the menu.
+  GameState state = GameStateManager::CurrentState();
+  if ((state == GameState::Complete || state == GameState::GameOver) && Input::GetButtonDown("Submit") && !leaving_) {
+    if (GameManager* manager = GameManager::Instance()) {
+      leaving_ = true;
+      manager->ReturnToGarage();
+    }
+  }
   float dt = Time::deltaTime();
   for (std::size_t i = 0; i < banners_.size();) {
     banners_[i].timeDeactive += dt;
@@ -207,7 +215,11 @@ void GameplayReadout::Refresh() {
     if (Text* t = speedTxt.get()) t->text = std::to_string(std::lround(car->speed())) + " km/h";
     if (Text* t = nitroTxt.get()) t->text = "Nitro " + std::to_string(std::lround(car->nitro())) + "%";
   }
-  if (Text* t = stateTxt.get()) t->text = std::string("State: ") + ToString(GameStateManager::CurrentState());
+  if (Text* t = stateTxt.get()) {
+    GameState state = GameStateManager::CurrentState();
+    t->text = std::string("State: ") + ToString(state);
+    if (state == GameState::Complete || state == GameState::GameOver) t->text += "   Enter: back to the menu";
+  }
   if (Text* t = controlTxt.get()) t->text = isCharacterControl ? "On foot" : "Driving";
   if (Text* t = coinTxt.get())
     t->text = UserDataManager::HasInstance() ? "Coins " + std::to_string(UserDataManager::Instance()->GetUserCoin()) : "";

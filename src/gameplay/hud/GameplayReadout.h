@@ -71,6 +71,7 @@ class GameplayReadout : public GameplayHud {
   std::string_view TypeName() const override { return "GameplayReadout"; }
 
  private:
+  bool leaving_ = false;  // the way back to the menu has been asked for
   void Retire(std::size_t index);
   void Refresh();
 

@@ -50,30 +50,34 @@ class DirectLevelStarter : public Component {
              !SceneManager::HasPendingOperations();
     });
     co_await WaitForSecondsRealtime(0.5);
-    if (!SceneManager::IsInBuildList(sceneName)) {
-      Log::Error(std::string(TAG) + "level " + sceneName + " has no scene in the build list");
-      co_return;
-    }
-    if (UserDataManager* progress = UserDataManager::Instance()) {
-      if (!progress->GetUserRampSeason(season)) progress->SetHighestRampSeasonLevel(season, 0);
-      progress->SetCurrentRampSeason(season);
-      progress->SetCurrentRampSeasonLevel(season, level);
-      progress->SaveData();
-    }
-    Log::Info(std::string(TAG) + "starting " + sceneName);
-    std::string name = sceneName;
-    UILoading::Show({}, 3, "");
-    SceneManager::LoadScene(SceneNames::RampGamePlay, LoadSceneMode::Single);
-    SceneHelper::LoadScene(name, [name](bool ok) {
-      if (ok)
-        UILoading::Hide();
-      else
-        Log::Error(std::string(TAG) + "level " + name + " failed to load");
-    });
+    PlayRampLevel(sceneName);
   }
 };
 
 }  // namespace
+
+void PlayRampLevel(const std::string& sceneName) {
+  int season = 0, level = 0;
+  if (!ParseRampLevelScene(sceneName, season, level) || !SceneManager::IsInBuildList(sceneName)) {
+    Log::Error(std::string(TAG) + "level " + sceneName + " has no scene in the build list");
+    return;
+  }
+  if (UserDataManager* progress = UserDataManager::Instance()) {
+    if (!progress->GetUserRampSeason(season)) progress->SetHighestRampSeasonLevel(season, 0);
+    progress->SetCurrentRampSeason(season);
+    progress->SetCurrentRampSeasonLevel(season, level);
+    progress->SaveData();
+  }
+  Log::Info(std::string(TAG) + "starting " + sceneName);
+  UILoading::Show({}, 3, "");
+  SceneManager::LoadScene(SceneNames::RampGamePlay, LoadSceneMode::Single);
+  SceneHelper::LoadScene(sceneName, [sceneName](bool ok) {
+    if (ok)
+      UILoading::Hide();
+    else
+      Log::Error(std::string(TAG) + "level " + sceneName + " failed to load");
+  });
+}
 
 bool ParseRampLevelScene(const std::string& sceneName, int& season, int& level) {
   if (sceneName.rfind("SS", 0) != 0) return false;

@@ -25,6 +25,10 @@ std::vector<std::string> CatalogueRampLevelScenes();
 // stays in the menu.
 void StartLevelDirect(const std::string& sceneName, bool autoplay);
 
+// Starts a ramp level from the menu: stores the season and level in the progress record, shows
+// the loading screen, loads "RampGamePlay" in place of the menu and adds the level on top.
+void PlayRampLevel(const std::string& sceneName);
+
 // Season and level of a ramp level scene name; false when it is not one ("SS<n>_LV<n>",
 // decimal without leading zeros).
 bool ParseRampLevelScene(const std::string& sceneName, int& season, int& level);

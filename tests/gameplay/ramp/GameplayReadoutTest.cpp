@@ -147,5 +147,17 @@ TEST_F(GameplayReadoutTest, EscapePausesThePlayAndResumesIt) {
   EXPECT_EQ(Time::timeScale(), 1.0f);
 }
 
+TEST_F(GameplayReadoutTest, EnterLeavesACompletedRunForTheMenu) {
+  StartRamp(0, 4);
+  Play();
+  GameStateManager::Complete();
+  Frames(1);
+  EXPECT_TRUE(Shows("Enter: back to the menu"));
+  Input::BeginFrame();
+  Input::InjectKey(KeyCode::Return, true);
+  Frames(1);
+  EXPECT_TRUE(FramesUntil([] { return GameStateManager::CurrentState() == GameState::Main; }, 300));
+}
+
 }  // namespace
 }  // namespace ramptest
