@@ -104,7 +104,7 @@ Routine AdmobHelper::DOInit(std::function<void(bool)> onInitDone, bool loadOnIni
   }
   const AdUnitId* ids = Ids();
   AdsManager::Log(TAG() + "Init: " + (ids ? ids->appId : std::string()));
-  AdNetwork::MobileAds::SetRaiseAdEventsOnUnityMainThread(true);
+  AdNetwork::MobileAds::SetRaiseAdEventsOnMainThread(true);
   AdNetwork::MobileAds::SetiOSAppPauseOnBackground(true);
   std::uint64_t seq = ++initSeq_;
   pendingInitDone_ = std::move(onInitDone);

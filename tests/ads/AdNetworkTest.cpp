@@ -17,7 +17,7 @@ TEST_F(SimAdNetwork, InitialisationAnswersWithTheAdapterMapAfterItsLatency) {
   });
   std::shared_ptr<AdNetwork::InitializationStatus> got;
   bool answered = false;
-  AdNetwork::MobileAds::SetRaiseAdEventsOnUnityMainThread(true);
+  AdNetwork::MobileAds::SetRaiseAdEventsOnMainThread(true);
   AdNetwork::MobileAds::Initialize([&](std::shared_ptr<AdNetwork::InitializationStatus> s) {
     got = s;
     answered = true;
@@ -48,7 +48,7 @@ TEST_F(SimAdNetwork, InitialisationAnswersWithTheAdapterMapAfterItsLatency) {
 
 TEST_F(SimAdNetwork, TestUnitsAlwaysFillOthersFollowTheRate) {
   Network([](AdNetworkSettings& s) { s.fillRate = 0; });
-  AdNetwork::MobileAds::SetRaiseAdEventsOnUnityMainThread(true);
+  AdNetwork::MobileAds::SetRaiseAdEventsOnMainThread(true);
   int filled = 0, failed = 0;
   auto count = [&](std::shared_ptr<AdNetwork::InterstitialAd> ad, std::optional<AdNetwork::LoadAdError> e) {
     (ad && !e) ? ++filled : ++failed;
@@ -74,7 +74,7 @@ TEST_F(SimAdNetwork, TestUnitsAlwaysFillOthersFollowTheRate) {
 }
 
 TEST_F(SimAdNetwork, NoInternetFailsEveryLoad) {
-  AdNetwork::MobileAds::SetRaiseAdEventsOnUnityMainThread(true);
+  AdNetwork::MobileAds::SetRaiseAdEventsOnMainThread(true);
   Application::SetInternetReachability(NetworkReachability::NotReachable);
   bool failed = false;
   AdNetwork::RewardedAd::Load(kTestReward, {}, [&](auto ad, auto e) { failed = !ad && e.has_value(); });
@@ -86,7 +86,7 @@ TEST_F(SimAdNetwork, AnswersComeOnAWorkerThreadUnlessTheAppAskedForTheMainThread
   const std::thread::id main = std::this_thread::get_id();
   for (bool onMain : {false, true}) {
     AdNetwork::ResetSession();
-    AdNetwork::MobileAds::SetRaiseAdEventsOnUnityMainThread(onMain);
+    AdNetwork::MobileAds::SetRaiseAdEventsOnMainThread(onMain);
     std::atomic<bool> done{false};
     std::thread::id where;
     AdNetwork::InterstitialAd::Load(kTestInter, {}, [&](auto, auto) {
@@ -104,7 +104,7 @@ TEST_F(SimAdNetwork, ShowSequenceRevenueAndShowOnce) {
     s.currency = "EUR";
     s.precision = "Precise";
   });
-  AdNetwork::MobileAds::SetRaiseAdEventsOnUnityMainThread(true);
+  AdNetwork::MobileAds::SetRaiseAdEventsOnMainThread(true);
   std::shared_ptr<AdNetwork::RewardedAd> ad;
   AdNetwork::RewardedAd::Load(kTestReward, {}, [&](auto a, auto) { ad = a; });
   ASSERT_TRUE(FramesUntil([&] { return ad != nullptr; }, 120));

@@ -245,7 +245,7 @@ bool MobileAds::IsInitialized() {
   return S().initialized;
 }
 
-void MobileAds::SetRaiseAdEventsOnUnityMainThread(bool onMainThread) { S().mainThreadEvents.store(onMainThread); }
+void MobileAds::SetRaiseAdEventsOnMainThread(bool onMainThread) { S().mainThreadEvents.store(onMainThread); }
 bool MobileAds::RaiseAdEventsOnMainThread() { return S().mainThreadEvents.load(); }
 void MobileAds::SetiOSAppPauseOnBackground(bool pause) {
   std::lock_guard lock(S().mutex);

@@ -11,7 +11,7 @@
 //
 // Every answer is due a number of seconds later on the frame clock and arrives at the start of
 // the first frame past it (see ServicesSettings.h): on the main thread when the app asked for
-// that (SetRaiseAdEventsOnUnityMainThread), otherwise on a worker thread that the frame waits
+// that (SetRaiseAdEventsOnMainThread), otherwise on a worker thread that the frame waits
 // for, so headless runs land every answer in the same frame each time. Nothing sleeps. Worker
 // threads are joined on reset and on shutdown.
 //
@@ -102,7 +102,7 @@ class MobileAds {
   static void Initialize(std::function<void(std::shared_ptr<InitializationStatus>)> done);
   static bool IsInitialized();
   // Ad events on the main thread (true) or on the network's worker thread (false, the default).
-  static void SetRaiseAdEventsOnUnityMainThread(bool onMainThread);
+  static void SetRaiseAdEventsOnMainThread(bool onMainThread);
   static bool RaiseAdEventsOnMainThread();
   // Apple platforms: pause the app while a full-screen ad is shown. Recorded only.
   static void SetiOSAppPauseOnBackground(bool pause);
