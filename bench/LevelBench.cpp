@@ -29,7 +29,7 @@ double PlayLevel(int season, int level) {
   GameObject* state = GameObject::Create("GameStateManager");
   state->AddComponent<GameStateManager>();
   GameObject::DontDestroyOnLoad(state);
-  RegisterLevelScenes(10);
+  RegisterLevelScenes(10, CatalogLoader::Load().catalog);
   UserDataManager* progress = UserDataManager::Instance();
   if (!progress->GetUserRampSeason(season)) progress->SetHighestRampSeasonLevel(season, 0);
   progress->SetCurrentRampSeason(season);

@@ -614,16 +614,20 @@ CatalogLoadResult CatalogLoader::Load(const std::filesystem::path& contentDir) {
   return result;
 }
 
-bool ValidateContent(const std::string& contentDir, std::string& error) {
+std::optional<Catalog> LoadCheckedContent(const std::string& contentDir, std::string& error) {
   error.clear();
   std::error_code ec;
   if (!std::filesystem::is_directory(contentDir, ec)) {
     error = "content folder " + contentDir + " does not exist";
-    return false;
+    return std::nullopt;
   }
-  const CatalogLoadResult result = CatalogLoader::Load(contentDir);
-  if (result.ok()) return true;
+  CatalogLoadResult result = CatalogLoader::Load(contentDir);
+  if (result.ok()) return std::move(result.catalog);
   error = "content in " + contentDir + " has " + std::to_string(result.errors.size()) + " error(s):";
   for (const std::string& e : result.errors) error += "\n" + e;
-  return false;
+  return std::nullopt;
+}
+
+bool ValidateContent(const std::string& contentDir, std::string& error) {
+  return LoadCheckedContent(contentDir, error).has_value();
 }

@@ -7,6 +7,7 @@
 // Enumerations are written by name ("Coins") or by their stored number (1).
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -67,3 +68,5 @@ class CatalogLoader {
 // its own line ("content/catalog/cars.json: itemDatas[3].unlockPrice: missing"). The game must
 // not start on content that fails it.
 bool ValidateContent(const std::string& contentDir, std::string& error);
+// The same check, keeping the tables it read for the caller (nothing when the content fails).
+std::optional<Catalog> LoadCheckedContent(const std::string& contentDir, std::string& error);

@@ -13,12 +13,13 @@
 
 bool GameSetup::RegisterGame(std::string& error) {
   // Broken content stops the game before anything is built from it.
-  if (!ValidateContent(Resources::ContentDir().string(), error)) return false;
+  std::optional<Catalog> catalog = LoadCheckedContent(Resources::ContentDir().string(), error);
+  if (!catalog) return false;
   SceneManager::SetBuildScene(kSplashScene, "Splash", StartScenes::BuildSplash);
   SceneManager::SetBuildScene(kPersistentScene, "Persistent", StartScenes::BuildPersistent);
   SceneManager::SetBuildScene(kMainMenuScene, "MainMenu", StartScenes::BuildMainMenu);
   SceneManager::SetBuildScene(kInterfaceScene, "Interface", StartScenes::BuildInterface);
-  RegisterLevelScenes(kInterfaceScene + 1);
+  RegisterLevelScenes(kInterfaceScene + 1, *catalog);
   Autopilot::chooseDriverAndGetIn = ChooseFirstDriverAndGetIn;
   AdsManager::RegisterTemplate();
   PresentationSetup::Connect();

@@ -227,15 +227,7 @@ Routine AdsSplash::DOFinishFromAgeGate(bool) {
   ageGateFinishing_ = true;
   DestroyMrec();
   if (actionScreen) actionScreen->SetActive(false);
-  Toast("Ads manager init...", 0.95f, 0.5f, false);
-  FirebaseManager::LogEvent("ad_manganger_init");
-  try {
-    AdsManager::CheckInstance();
-    AdsManager* manager = AdsManager::instance();
-    AdsManager::PostRoutine(manager, [manager] { return manager->DOInit(true); });
-  } catch (const std::exception& e) {
-    Log::Exception(e, TAG);
-  }
+  StartAdsManager();
   StartCoroutine(DOFadeAudioIn());
   if (interAd && interAd->isCanShowAd()) {
     Toast("Evething is OK...", 1, 0.5f, false);
@@ -251,10 +243,7 @@ Routine AdsSplash::DOFinishFromAgeGate(bool) {
     Log::Warning(TAG + "Interstitial timeOut --> try show: " + ToString(*shown));
   }
   while (loadSequenceRunning_) co_await NextFrame();
-  if (actionScreen) actionScreen->SetActive(false);
-  AdsToast::HideLoading();
-  IsShowing = false;
-  GameObject::Destroy(gameObject(), 1);
+  Finish();
 }
 
 void AdsSplash::OnDestroy() {
@@ -269,6 +258,28 @@ void AdsSplash::OnDestroy() {
 }
 
 // ---- helpers -----------------------------------------------------------------------------------
+
+// Both finishes hand the start of the ad front to the main-thread queue.
+void AdsSplash::StartAdsManager() {
+  Toast("Ads manager init...", 0.95f, 0.5f, false);
+  FirebaseManager::LogEvent("ad_manganger_init");
+  try {
+    AdsManager::CheckInstance();
+    AdsManager* manager = AdsManager::instance();
+    AdsManager::PostRoutine(manager, [manager] { return manager->DOInit(true); });
+  } catch (const std::exception& e) {
+    Log::Exception(e, TAG);
+  }
+}
+
+// Both finishes end the same way: the screen and the toast go, waiters are released, and the
+// splash removes itself a second later.
+void AdsSplash::Finish() {
+  if (actionScreen) actionScreen->SetActive(false);
+  AdsToast::HideLoading();
+  IsShowing = false;
+  GameObject::Destroy(gameObject(), 1);
+}
 
 void AdsSplash::Toast(const std::string& text, float bar, float seconds, bool spinner) {
   AdsToast::SetUpdate(text, bar, seconds, spinner);
@@ -410,15 +421,7 @@ Routine AdsSplash::DOLoadAppOpen() {
 }
 
 Routine AdsSplash::DOShowAppOpenAndFinish() {
-  Toast("Ads manager init...", 0.95f, 0.5f, false);
-  FirebaseManager::LogEvent("ad_manganger_init");
-  try {
-    AdsManager::CheckInstance();
-    AdsManager* manager = AdsManager::instance();
-    AdsManager::PostRoutine(manager, [manager] { return manager->DOInit(true); });
-  } catch (const std::exception& e) {
-    Log::Exception(e, TAG);
-  }
+  StartAdsManager();
   bool ready = appOpen && appOpen->isReady();
   Log::Info(TAG + "appOpen.isReady: " + (ready ? "True" : "False"));
   StartCoroutine(DOFadeAudioIn());
@@ -439,10 +442,7 @@ Routine AdsSplash::DOShowAppOpenAndFinish() {
     co_await WaitForSecondsRealtime(waitForSeconds);
   }
 
-  if (actionScreen) actionScreen->SetActive(false);
-  AdsToast::HideLoading();
-  IsShowing = false;
-  GameObject::Destroy(gameObject(), 1);
+  Finish();
 }
 
 Routine AdsSplash::DOFadeAudioIn() {

@@ -91,6 +91,8 @@ class AdsSplash : public Component {
   void DestroyMrec();
   void DevWarning();
   void Toast(const std::string& text, float bar, float seconds, bool spinner);
+  void StartAdsManager();
+  void Finish();
 
   std::shared_ptr<AdEvent> loadOutcome_ = std::make_shared<AdEvent>(AdEvent::None);
   int loadAttempts_ = 0;

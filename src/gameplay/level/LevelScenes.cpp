@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "data/CatalogLoader.h"
+#include "data/GameDataManager.h"
 #include "data/UserDataManager.h"
 #include "flow/SceneHelper.h"
 #include "flow/SceneNames.h"
@@ -90,19 +91,24 @@ bool ParseRampLevelScene(const std::string& sceneName, int& season, int& level) 
   return true;
 }
 
-std::vector<std::string> CatalogueRampLevelScenes() {
+std::vector<std::string> RampLevelScenes(const Base::Tallowin::RampGameData* ramp) {
   std::vector<std::string> out;
-  CatalogLoadResult catalogue = CatalogLoader::Load();
-  if (!catalogue.catalog.rampDatas) return out;
-  for (const auto& season : catalogue.catalog.rampDatas->rampDatas)
+  if (!ramp) return out;
+  for (const auto& season : ramp->rampDatas)
     for (const auto& level : season.levelDatas) out.push_back(SceneNames::RampLevel(season.seasonID, level.levelID));
   return out;
 }
 
-int RegisterLevelScenes(int firstBuildIndex) {
+std::vector<std::string> CatalogueRampLevelScenes() {
+  // The catalogue in memory when the game runs; read from the content only without it.
+  if (GameDataManager::HasInstance()) return RampLevelScenes(GameDataManager::Instance()->rampDatas.get());
+  return RampLevelScenes(CatalogLoader::Load().catalog.rampDatas.get());
+}
+
+int RegisterLevelScenes(int firstBuildIndex, const Catalog& catalog) {
   int index = firstBuildIndex;
   SceneManager::SetBuildScene(index++, SceneNames::RampGamePlay, RampGamePlayScene::Build);
-  for (const std::string& scene : CatalogueRampLevelScenes()) {
+  for (const std::string& scene : RampLevelScenes(catalog.rampDatas.get())) {
     std::string relative = std::string(LevelLoader::kFolder) + "/" + scene + ".json";
     if (!std::filesystem::exists(Resources::ContentPath(relative))) {
       Log::Error(std::string(TAG) + "level " + scene + " has no level file " + relative);

@@ -1,20 +1,24 @@
 #pragma once
 // The ramp level scenes in the build list, and starting a level directly from the command line.
 //
-// Start-up wiring (scenes/GameSetup.cpp):
-//   int next = RegisterLevelScenes(firstFreeBuildIndex);   // "RampGamePlay" + every level file
+// Start-up wiring (scenes/GameSetup.cpp), with the catalogue the start-up check read:
+//   int next = RegisterLevelScenes(firstFreeBuildIndex, catalog);   // "RampGamePlay" + level files
 //   if (!LaunchOptions::Current().startLevel.empty())
 //     StartLevelDirect(LaunchOptions::Current().startLevel, LaunchOptions::Current().autoplay);
 #include <string>
 #include <vector>
 
+#include "data/CatalogLoader.h"
+
 // Registers "RampGamePlay" at `firstBuildIndex` and then one scene per ramp level of the
 // catalogue that has a level file, named "SS<season>_LV<level>", in catalogue order. A
 // catalogue level without a level file is logged with its scene name (and left out: loading it
 // reports the missing scene). Returns the next free build index.
-int RegisterLevelScenes(int firstBuildIndex);
+int RegisterLevelScenes(int firstBuildIndex, const Catalog& catalog);
 
-// The ramp level scene names of the catalogue, in order (season by season).
+// The ramp level scene names of these tables, in order (season by season).
+std::vector<std::string> RampLevelScenes(const Base::Tallowin::RampGameData* ramp);
+// The same for the running game's catalogue (read from the content when there is none yet).
 std::vector<std::string> CatalogueRampLevelScenes();
 
 // Plays `sceneName` ("SS0_LV3") as soon as the main menu is up: the season and level are stored

@@ -26,7 +26,7 @@ class LevelRunTest : public EngineTest {
     GameObject* state = GameObject::Create("GameStateManager");
     state->AddComponent<GameStateManager>();
     GameObject::DontDestroyOnLoad(state);
-    RegisterLevelScenes(10);
+    RegisterLevelScenes(10, CatalogLoader::Load().catalog);
   }
   void TearDown() override {
     EngineTest::TearDown();
