@@ -1,0 +1,44 @@
+#pragma once
+// The one look of every screen and HUD: palette, type sizes, corner radii and spacing, in canvas
+// units of the 1920x1080 reference canvas. Screens take their colours and sizes from here, never
+// from literals, so the game reads as one piece and a restyle is one file.
+#include "platform/ui/UiBuilder.h"
+
+namespace UiTheme {
+
+// ---- Palette ----------------------------------------------------------------------------------
+inline const glm::vec4 kBackdrop = UiColor(0x0B1020B3);     // dims the game behind a popup
+inline const glm::vec4 kPanel = UiColor(0x1C2433F0);        // panels and popups
+inline const glm::vec4 kPanelRaised = UiColor(0x2A3550FF);  // cards and rows on a panel
+inline const glm::vec4 kPanelEdge = UiColor(0x3D4B6BFF);
+inline const glm::vec4 kHudPlate = UiColor(0x10162699);     // behind HUD read-outs, over the world
+inline const glm::vec4 kAccent = UiColor(0xF5A623FF);       // main buttons, highlights
+inline const glm::vec4 kAccentDark = UiColor(0xC27C0EFF);
+inline const glm::vec4 kSecondary = UiColor(0x3A86FFFF);    // second choice buttons
+inline const glm::vec4 kPositive = UiColor(0x2EC46DFF);     // rewards, success, "selected"
+inline const glm::vec4 kNegative = UiColor(0xE5484DFF);     // fail, alerts, wrong way
+inline const glm::vec4 kDisabled = UiColor(0x5B6378FF);     // locked items and buttons
+inline const glm::vec4 kText = UiColor(0xFFFFFFFF);
+inline const glm::vec4 kTextDim = UiColor(0xB8C2D9FF);
+inline const glm::vec4 kTextOnAccent = UiColor(0x1B1200FF);
+inline const glm::vec4 kCoin = UiColor(0xFFD23FFF);
+inline const glm::vec4 kStar = UiColor(0xFFC83DFF);
+inline const glm::vec4 kNitro = UiColor(0x35C8FFFF);
+inline const glm::vec4 kFocus = UiColor(0xFFFFFFFF);        // keyboard / pad focus ring
+
+// ---- Type sizes -------------------------------------------------------------------------------
+inline constexpr float kTitleSize = 72;
+inline constexpr float kHeadingSize = 52;
+inline constexpr float kBodySize = 36;
+inline constexpr float kSmallSize = 28;
+inline constexpr float kHudValueSize = 56;
+
+// ---- Shapes and spacing -----------------------------------------------------------------------
+inline constexpr float kPanelRadius = 28;
+inline constexpr float kButtonRadius = 22;
+inline constexpr float kMargin = 40;
+inline constexpr float kGap = 20;
+inline constexpr glm::vec2 kButtonSize{360, 110};
+inline constexpr glm::vec2 kSmallButtonSize{240, 90};
+
+}  // namespace UiTheme
