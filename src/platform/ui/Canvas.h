@@ -15,6 +15,9 @@ class Canvas : public Component {
   glm::vec2 referenceResolution{1920, 1080};
   float matchWidthOrHeight = 0.5f;
   int sortingOrder = 0;
+  // Keyboard and pad focus moves among this canvas's buttons (menus, popups). Canvases over
+  // play (the HUD) switch it off, so the arrows and the pad keep driving the car.
+  bool navigable = true;
 
   ~Canvas() override;
 

@@ -126,6 +126,8 @@ class Selectable : public Component {
 class Button : public Selectable {
  public:
   Event<> onClick;
+  // A Back or Close button: Esc and the pad's B press the last visible one of the focused canvas.
+  bool isCancel = false;
   // Presses the button as a pointer would; false (and nothing happens) when it cannot be pressed.
   bool Click();
   std::string_view TypeName() const override { return "Button"; }
