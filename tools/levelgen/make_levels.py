@@ -102,7 +102,7 @@ class Track:
         if nitro:
             self.nitros.append(r2(self.at(length * 0.5, 0, 0.9)))
         if boost:
-            self.boost.append({"position": r2(self.at(10, 0, 0.02)), "size": [4, 0.4, 6], "yaw": round(self.yaw, 2)})
+            self.boost.append({"position": r2(self.at(10, 0, 0.02)), "size": [4, 2.0, 6], "yaw": round(self.yaw, 2)})
         for i in range(obstacles):
             side = (-1.5, 1.5, 0)[i % 3]
             self.obstacles.append({"position": r2(self.at(length * (i + 1) / (obstacles + 1), side)),
