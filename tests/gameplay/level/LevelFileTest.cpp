@@ -1,6 +1,7 @@
 // Level files: what the loader refuses (with file and field), a level scene that cannot be
 // built failing its load, the build list against the catalogue, and the conventions every
 // shipped level keeps.
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -202,5 +203,20 @@ TEST_P(ShippedLevel, KeepsTheStartFinishAndPathConventions) {
 
 INSTANTIATE_TEST_SUITE_P(Content, ShippedLevel, ::testing::ValuesIn(LevelLoader::ShippedLevels()),
                          [](const auto& info) { return info.param; });
+
+}  // namespace
+
+namespace {
+
+// The shipped level files are exactly what the level generator writes, so a change made to the
+// files alone is lost on the next run of the generator.
+TEST(LevelGenerator, ReproducesTheShippedLevelFilesByteForByte) {
+  if (std::system("command -v python3 > /dev/null 2>&1") != 0) GTEST_SKIP() << "python3 is not installed";
+  const std::filesystem::path script =
+      std::filesystem::path(AIRTIME_TESTS_DIR) / ".." / "tools" / "levelgen" / "make_levels.py";
+  ASSERT_TRUE(std::filesystem::exists(script)) << script;
+  const std::string command = "python3 '" + script.string() + "' --check";
+  EXPECT_EQ(std::system(command.c_str()), 0) << "content/levels differs from " << script;
+}
 
 }  // namespace

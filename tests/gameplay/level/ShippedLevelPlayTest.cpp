@@ -13,6 +13,7 @@
 #include "gameplay/level/CameraZoneControllers.h"
 #include "gameplay/level/LevelFile.h"
 #include "gameplay/level/LevelRunSupport.h"
+#include "support/KeyTap.h"
 #include "gameplay/vehicles/CarsManager.h"
 #include "gameplay/vehicles/CharactersManager.h"
 #include "gameplay/vehicles/ItemIdentifier.h"
@@ -49,15 +50,7 @@ class ShippedLevelPlay : public LevelRunTest {
     LevelRunTest::TearDown();
   }
 
-  // One frame with `key` down in it, then one with it up.
-  static void Tap(KeyCode key) {
-    Input::BeginFrame();
-    Input::InjectKey(key, true);
-    Frames(1);
-    Input::BeginFrame();
-    Input::InjectKey(key, false);
-    Frames(1);
-  }
+  static void Tap(KeyCode key) { TapKey(key, kFrame); }
 
   // The level up and Ready with its lot parked, as the level list leaves it.
   static void Enter(int season, int level) {
