@@ -243,6 +243,25 @@ TEST_F(ShippedLevelPlay, ACarLeftEmptyIsNoLongerThePlayerAndTheStartLineIgnoresI
   EXPECT_EQ(LevelManager::Instance()->CurrentSavePointIndex(), -1);
 }
 
+TEST_F(ShippedLevelPlay, AnEmptyCarThatFallsOffComesBackToTheLotAtNoCost) {
+  Enter(0, 0);
+  CarController* car = Drive();
+  Tap(KeyCode::E);
+  ASSERT_FALSE(Kit()->isDriving());
+  const glm::vec3 start = StartOf(car)->position;
+  // Pushed off the pad's edge, nobody inside.
+  car->Transport({21, 0, 10}, glm::quat(glm::radians(glm::vec3(0, 90, 0))));
+  car->rigidbody()->SetVelocity({8, 0, 0});
+  ASSERT_TRUE(FramesUntil([&] { return glm::distance(car->transform().position(), start) < 0.5f; }, 60 * 12))
+      << "the car was lost off the level";
+  Seconds(2);
+  EXPECT_TRUE(car->isGrounded());
+  EXPECT_EQ(GameManager::Instance()->AmountRespawn(), 5) << "no respawn spent on an empty car";
+  EXPECT_FALSE(GameManager::Instance()->IsReSpawn());
+  Tap(KeyCode::E);  // the driver got out at the lot, where the car stands again
+  EXPECT_EQ(Kit()->vehicle(), car);
+}
+
 // ---- level cameras --------------------------------------------------------------------------
 
 class LevelCameraPlay : public ShippedLevelPlay {
