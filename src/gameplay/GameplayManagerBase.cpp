@@ -49,6 +49,24 @@ void GameplayServices::Reset() {
   showSelectMode = nullptr;
 }
 
+namespace {
+
+// A car through its transport (at rest, suspension settled); a driver on foot stopped where put.
+void PutPlayerAt(GameObject* player, const glm::vec3& position, const glm::quat& rotation) {
+  if (auto* car = player->GetComponent<CarController>()) {
+    car->Transport(position, rotation);
+    return;
+  }
+  player->transform().SetPositionAndRotation(position, rotation);
+  if (auto* body = player->GetComponent<Rigidbody>()) {
+    body->SetPosition(position);
+    body->SetRotation(rotation);
+    body->SetVelocity(glm::vec3(0));
+  }
+}
+
+}  // namespace
+
 // ---- GameManager ----------------------------------------------------------------------------
 
 GameManager* GameManager::Instance() {
@@ -177,18 +195,7 @@ void GameManager::RespawnCar() {
   if (GameObject* player = ActivePlayer()) {
     glm::vec3 position;
     glm::quat rotation;
-    if (RespawnPose(player, position, rotation)) {
-      if (auto* car = player->GetComponent<CarController>()) {
-        car->Transport(position, rotation);
-      } else {
-        player->transform().SetPositionAndRotation(position, rotation);
-        if (auto* body = player->GetComponent<Rigidbody>()) {
-          body->SetPosition(position);
-          body->SetRotation(rotation);
-          body->SetVelocity(glm::vec3(0));
-        }
-      }
-    }
+    if (RespawnPose(player, position, rotation)) PutPlayerAt(player, position, rotation);
     SetPlayerControl(player, true);
   }
   isReSpawn = false;
