@@ -32,9 +32,10 @@ void CharactersManager::EnableControls(GameObject* character, bool enable) {
     walker->SetEnabled(enable);
     walker->userControl = enable;
   }
-  if (auto* kit = character->GetComponent<VehicleEnterExit>()) kit->SetEnabled(enable);
-  // The driver the player controls is the player while on foot.
-  character->SetTag(enable ? Constant::PLAYER_TAG : kUntagged);
+  auto* kit = character->GetComponent<VehicleEnterExit>();
+  if (kit) kit->SetEnabled(enable);
+  // The driver the player controls is the player while on foot (in a car, the car is).
+  if (!kit || !kit->isDriving()) character->SetTag(enable ? Constant::PLAYER_TAG : kUntagged);
 }
 
 void CharactersManager::Awake() {
