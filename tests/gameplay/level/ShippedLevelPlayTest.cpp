@@ -91,6 +91,8 @@ TEST_F(ShippedLevelPlay, ACarDrivenOffTheStartPadComesBackToItsStartPoseAndStays
   ASSERT_TRUE(FramesUntil([&] { return gm->IsReSpawn(); }, 60 * 12)) << "the fall was never noticed";
   Input::BeginFrame();
   Input::InjectKey(KeyCode::W, false);
+  Tap(KeyCode::E);
+  EXPECT_EQ(Kit()->vehicle(), car) << "no getting out of a falling car: the driver would be lost with it";
   ASSERT_TRUE(FramesUntil([&] { return !gm->IsReSpawn(); }, 60 * 3));
   EXPECT_EQ(gm->AmountRespawn(), 4);
   EXPECT_LT(glm::distance(car->transform().position(), start), 0.5f) << "back where the level put it out";
