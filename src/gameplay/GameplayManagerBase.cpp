@@ -8,15 +8,18 @@
 #include "data/UserDataManager.h"
 #include "flow/UILoading.h"
 #include "gameplay/ramp/SavePointController.h"
+#include "gameplay/vehicles/StartPose.h"
 #include "platform/camera/VirtualCamera.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
 #include "platform/core/Scene.h"
 #include "platform/core/Time.h"
 #include "platform/physics/Collider.h"
+#include "platform/physics/Rigidbody.h"
 #include "platform/render/Camera.h"
 #include "platform/store/Storage.h"
 #include "platform/vehicle/CarController.h"
+#include "platform/vehicle/ThirdPersonCharacter.h"
 #include "services/FirebaseManager.h"
 
 namespace {
@@ -45,6 +48,24 @@ void GameplayServices::Reset() {
   showInterstitial = AdsInterstitial;
   showSelectMode = nullptr;
 }
+
+namespace {
+
+// A car through its transport (at rest, suspension settled); a driver on foot stopped where put.
+void PutPlayerAt(GameObject* player, const glm::vec3& position, const glm::quat& rotation) {
+  if (auto* car = player->GetComponent<CarController>()) {
+    car->Transport(position, rotation);
+    return;
+  }
+  player->transform().SetPositionAndRotation(position, rotation);
+  if (auto* body = player->GetComponent<Rigidbody>()) {
+    body->SetPosition(position);
+    body->SetRotation(rotation);
+    body->SetVelocity(glm::vec3(0));
+  }
+}
+
+}  // namespace
 
 // ---- GameManager ----------------------------------------------------------------------------
 
@@ -79,6 +100,37 @@ CarController* GameManager::ActivePlayerCar() const {
 }
 
 void GameManager::SetPlayerCar(CarController* car) { playerCar_ = Ref<CarController>(car); }
+
+GameObject* GameManager::ActivePlayer() const {
+  if (CarController* car = ActivePlayerCar()) return car->gameObject();
+  for (GameObject* go : GameObject::FindGameObjectsWithTag(Constant::PLAYER_TAG))
+    if (go->activeInHierarchy() && !go->IsDestroyRequested()) return go;
+  return nullptr;
+}
+
+bool GameManager::RespawnPose(GameObject* player, glm::vec3& position, glm::quat& rotation) const {
+  LevelManager* lm = LevelManager::Instance();
+  if (lm && lm->GetCurrentSavePoint()) {
+    position = lm->GetCurrentSavePointPosition();
+    rotation = lm->GetCurrentSavePointRotation();
+    return true;
+  }
+  if (StartPose* start = player ? player->GetComponent<StartPose>() : nullptr) {
+    position = start->position;
+    rotation = start->rotation;
+    return true;
+  }
+  if (!lm) return false;
+  position = lm->transform().position();
+  rotation = lm->transform().rotation();
+  return true;
+}
+
+void GameManager::SetPlayerControl(GameObject* player, bool on) {
+  if (!player) return;
+  if (auto* car = player->GetComponent<CarController>()) car->SetCanControl(on);
+  if (auto* walker = player->GetComponent<ThirdPersonCharacter>()) walker->userControl = on;
+}
 
 void GameManager::PauseGame() { Time::SetTimeScale(0); }
 void GameManager::ResumeGame() { Time::SetTimeScale(1); }
@@ -119,7 +171,7 @@ void GameManager::CarOutLevel() {
   };
 
   if (amountRespawn > 0) {
-    if (CarController* car = ActivePlayerCar()) car->SetCanControl(false);
+    SetPlayerControl(ActivePlayer(), false);
     StartCoroutine(DORespawnAfterDelay(respawnDelay));
     FirebaseManager::LogEvent(FirebaseEvent::LEVEL_DIED_ALL_EVENT, {{FirebaseEvent::LEVEL_PARAM, levelParam}});
     if (perLevel)
@@ -140,10 +192,11 @@ Routine GameManager::DORespawnAfterDelay(float seconds) {
 void GameManager::RespawnCar() {
   if (amountRespawn <= 0) return;
   amountRespawn -= 1;
-  if (CarController* car = ActivePlayerCar()) {
-    if (LevelManager* lm = LevelManager::Instance(); lm && lm->GetCurrentSavePoint())
-      car->Transport(lm->GetCurrentSavePointPosition(), lm->GetCurrentSavePointRotation());
-    car->SetCanControl(true);
+  if (GameObject* player = ActivePlayer()) {
+    glm::vec3 position;
+    glm::quat rotation;
+    if (RespawnPose(player, position, rotation)) PutPlayerAt(player, position, rotation);
+    SetPlayerControl(player, true);
   }
   isReSpawn = false;
   OnRespawn();

@@ -20,7 +20,12 @@
 // while paused; a fall during that wait is ignored (`isReSpawn`).
 //
 // The player's car: `ActivePlayerCar()` is the car set with `SetPlayerCar` (the code that seats
-// the driver calls it) or, when none is set, the first active car tagged "Player".
+// the driver calls it) or, when none is set, the first active car tagged "Player". On foot the
+// player is the driver, who then carries the tag: `ActivePlayer()` is whichever of the two it is.
+//
+// A fall puts the player back at the current save point; before save point 0 there is none, so
+// the car (or the driver on foot) goes back to where the level put it out (its `StartPose`), on
+// the start pad.
 #include <any>
 #include <functional>
 #include <string>
@@ -99,6 +104,11 @@ class GameManager : public Component {
   // ---- the player's car ----------------------------------------------------------------
   CarController* ActivePlayerCar() const;
   void SetPlayerCar(CarController* car);
+  // The player's car, else the active object tagged "Player" (the driver on foot), or null.
+  GameObject* ActivePlayer() const;
+  // Where a respawn puts `player`: the current save point, else its start pose, else the
+  // level manager's own pose; false when there is nowhere to go.
+  bool RespawnPose(GameObject* player, glm::vec3& position, glm::quat& rotation) const;
 
   // ---- lifecycle -----------------------------------------------------------------------
   // Creation: the budget, the state subscription, the instance. Subclasses call this first.
@@ -157,6 +167,8 @@ class GameManager : public Component {
 
  private:
   Routine DORespawnAfterDelay(float seconds);
+  // Control of the player (car or driver on foot) on or off.
+  void SetPlayerControl(GameObject* player, bool on);
   void ReturnToMenu(bool openSelectMode);
 
   static inline Ref<GameManager> instance_;

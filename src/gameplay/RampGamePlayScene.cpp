@@ -15,6 +15,7 @@
 #include "gameplay/vehicles/CarsManager.h"
 #include "gameplay/vehicles/CharactersManager.h"
 #include "gameplay/vehicles/VehicleTemplates.h"
+#include "platform/audio/AudioListener.h"
 #include "platform/camera/CameraBrain.h"
 #include "platform/camera/VirtualCamera.h"
 #include "platform/core/GameObject.h"
@@ -118,6 +119,7 @@ void RampGamePlayScene::Build(Scene&) {
   camera->SetTag("MainCamera");
   camera->AddComponent<Camera>();
   camera->AddComponent<CameraBrain>();
+  camera->AddComponent<AudioListener>();  // the level is heard from where the player looks
   GameObject* driving = GameObject::Create("DrivingCamera");
   driving->transform().SetPosition({0, 4, kLotZ - 12});
   auto* drivingCamera = driving->AddComponent<VirtualCamera>();

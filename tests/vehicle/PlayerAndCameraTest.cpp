@@ -15,6 +15,7 @@
 #include "platform/vehicle/ThirdPersonCharacter.h"
 #include "platform/vehicle/VehicleEnterExit.h"
 #include "support/EngineTest.h"
+#include "support/KeyTap.h"
 
 namespace {
 
@@ -31,15 +32,7 @@ class RigTest : public EngineTest {
     Input::Reset();
     EngineTest::TearDown();
   }
-  // One frame with `key` pressed in it, then one with it released.
-  static void Tap(KeyCode key) {
-    Input::BeginFrame();
-    Input::InjectKey(key, true);
-    Frames(1);
-    Input::BeginFrame();
-    Input::InjectKey(key, false);
-    Frames(1);
-  }
+  static void Tap(KeyCode key) { TapKey(key, kFrame); }
   static VirtualCamera* Fixed(const char* name, glm::vec3 at, int priority) {
     GameObject* go = GameObject::Create(name);
     go->transform().SetPosition(at);

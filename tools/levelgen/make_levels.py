@@ -8,11 +8,14 @@ turns it into explicit blocks, volumes and the AI waypoint path, and checks ever
 the speed the bot aims for so that a run at 75%..125% of that speed lands on the deck.
 
 Run it from anywhere: python3 tools/levelgen/make_levels.py
+With --check it writes nothing and exits 1, naming the files, when a shipped file differs from
+what it would write.
 """
 import json
 import math
 import os
 import random
+import sys
 
 G = 9.81
 HERE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "content", "levels")
@@ -102,7 +105,7 @@ class Track:
         if nitro:
             self.nitros.append(r2(self.at(length * 0.5, 0, 0.9)))
         if boost:
-            self.boost.append({"position": r2(self.at(10, 0, 0.02)), "size": [4, 0.4, 6], "yaw": round(self.yaw, 2)})
+            self.boost.append({"position": r2(self.at(10, 0, 0.02)), "size": [4, 2.0, 6], "yaw": round(self.yaw, 2)})
         for i in range(obstacles):
             side = (-1.5, 1.5, 0)[i % 3]
             self.obstacles.append({"position": r2(self.at(length * (i + 1) / (obstacles + 1), side)),
@@ -203,7 +206,7 @@ class Track:
         self.wp(0, 10)
 
     # --- output --------------------------------------------------------------------------
-    def write(self, sky):
+    def write(self, sky, check=False):
         xs = [b["position"][0] for b in self.blocks]
         zs = [b["position"][2] for b in self.blocks]
         pad = 80
@@ -230,9 +233,17 @@ class Track:
             "waypoints": self.waypoints,
             "preview": {"points": self.preview[:4] or [r2(self.at(0, 20, 30))], "duration": 4},
         }
-        with open(os.path.join(HERE, self.scene + ".json"), "w") as f:
-            json.dump(level, f, indent=1)
-            f.write("\n")
+        text = json.dumps(level, indent=1) + "\n"
+        path = os.path.join(HERE, self.scene + ".json")
+        if check:
+            try:
+                with open(path) as f:
+                    return f.read() == text
+            except OSError:
+                return False
+        with open(path, "w") as f:
+            f.write(text)
+        return True
 
 
 PALETTES = [
@@ -392,6 +403,8 @@ def level_s1(t, lv):
 
 
 def main():
+    check = "--check" in sys.argv[1:]
+    differing = []
     with open(os.path.join(HERE, "..", "catalog", "ramp.json")) as f:
         seasons = json.load(f)["rampDatas"]
     for season in seasons:
@@ -404,9 +417,15 @@ def main():
             t = Track(scene, level["name"], round(width, 1), PALETTES[(sid * 2 + lv) % 3], rng)
             (level_s0 if sid == 0 else level_s1)(t, lv)
             t.finish()
-            t.write(SKIES[(sid + lv) % 3])
-            print(scene, level["name"], "blocks", len(t.blocks), "waypoints", len(t.waypoints))
+            if not t.write(SKIES[(sid + lv) % 3], check):
+                differing.append(scene + ".json")
+            if not check:
+                print(scene, level["name"], "blocks", len(t.blocks), "waypoints", len(t.waypoints))
+    if differing:
+        print("differs from the generator:", " ".join(differing))
+        return 1
+    return 0
 
 
 if __name__ == "__main__":
-    main()
+    sys.exit(main())

@@ -10,6 +10,7 @@ void BoostSpeedController::OnTriggerEnter(Collider& other) {
   if (!player) return;
   CarController* car = player->GetComponent<CarController>();
   if (!car) return;
+  ++timesFired_;
   car->SetBoost(true);
   car->SetBoostInput(1);
   StartCoroutine(DOBoost(car));

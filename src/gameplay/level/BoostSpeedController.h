@@ -10,7 +10,10 @@ class BoostSpeedController : public Component {
  public:
   static constexpr float kBoostSeconds = 5;
   void OnTriggerEnter(Collider& other) override;
+  // How many times a player's car has set this pad off.
+  int timesFired() const { return timesFired_; }
 
  private:
+  int timesFired_ = 0;
   Routine DOBoost(Ref<CarController> car);
 };

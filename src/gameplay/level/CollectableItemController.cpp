@@ -7,6 +7,7 @@
 #include "platform/core/GameObject.h"
 #include "platform/physics/Collider.h"
 #include "platform/vehicle/CarController.h"
+#include "presentation/SoundManager.h"
 
 void CollectableItemController::Awake() {
   if (!collider) collider = GetComponent<Collider>();
@@ -28,6 +29,7 @@ void CollectableItemController::BaseCollect() {
 
 void ItemCollectableCoinController::CollectedAction() {
   if (auto* progress = UserDataManager::Instance()) progress->UpdateUserCoin(kCoins);
+  SoundManager::Play(kSound);
   BaseCollect();
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // Pickups. A trigger contact with the player's car collects one: the visible item hides, the
 // trigger switches off (so it is collected once), the effect shows and `OnCollected` runs.
-// Coins add 10 coins first; nitro adds 25 to the active car's nitro; the ad coin opens the
+// Coins add 10 coins first (and the sound "Coin" plays); nitro adds 25 to the active car's nitro; the ad coin opens the
 // double- or triple-coins offer and collects when that popup has hidden.
 #include <functional>
 
@@ -30,6 +30,7 @@ class CollectableItemController : public Component {
 class ItemCollectableCoinController : public CollectableItemController {
  public:
   static constexpr int kCoins = 10;
+  static constexpr const char* kSound = "Coin";
   void CollectedAction() override;
 };
 

@@ -1,6 +1,8 @@
 #include "gameplay/level/CrashAbleItemController.h"
 
 #include "gameplay/level/LevelContact.h"
+#include "gameplay/vehicles/CarSoundController.h"
+#include "platform/vehicle/CarController.h"
 #include "platform/core/GameObject.h"
 #include "platform/physics/Collider.h"
 
@@ -9,8 +11,12 @@ void CrashAbleItemController::Awake() {
 }
 
 void CrashAbleItemController::OnTriggerEnter(Collider& other) {
-  if (!LevelContact::IsPlayer(other)) return;
+  GameObject* player = LevelContact::PlayerObject(other);
+  if (!player) return;
   if (collider) collider->SetEnabled(false);
+  // Heard as a crash as hard as the car drove into it.
+  if (auto* car = player->GetComponent<CarController>())
+    if (auto* sound = player->GetComponent<CarSoundController>()) sound->Crash(car->speed() / 3.6f * kCrashShare);
   CrashAction();
 }
 

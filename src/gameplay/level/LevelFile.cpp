@@ -186,7 +186,11 @@ LevelFile LevelLoader::Parse(const std::string& text, const std::string& file, s
   points("nitros", level.nitros);
   points("adCoins", level.adCoins);
   r.List(root, "boostPads", [&](const json& v, const std::string& f) {
-    level.boostPads.push_back(r.Volume(v, f, glm::vec3(4, 0.3f, 6)));
+    LevelVolume pad = r.Volume(v, f, glm::vec3(4, 2, 6));
+    if (pad.size.y < LevelLoader::kMinBoostPadHeight)
+      r.Fail(f + ".size", "a pad lower than " + std::to_string(static_cast<int>(LevelLoader::kMinBoostPadHeight * 100)) +
+                              " cm never reaches a car's body");
+    level.boostPads.push_back(pad);
   });
   r.List(root, "obstacles", [&](const json& v, const std::string& f) {
     level.obstacles.push_back(r.Prop(v, f, glm::vec3(1.2f), glm::vec3(0.85f, 0.55f, 0.2f)));

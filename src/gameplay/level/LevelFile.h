@@ -16,7 +16,9 @@
 //   savePoints                      [{position, size?, yaw?}]  at least one: index 0 is the start line
 //   finish                          {position, size?, yaw?}
 //   coins, nitros, adCoins          [position]
-//   boostPads                       [{position, size?, yaw?}]
+//   boostPads                       [{position, size? [4,2,6], yaw?}]  the trigger volume stands on
+//                                   the road and must reach the car bodies (their underside rides
+//                                   about 0.45 m up): at least kMinBoostPadHeight tall
 //   obstacles                       [{position, size?, color?, obstacleValue? 1, pointValue? 1}]
 //   restoringProps                  [{position, size?, color?, count? 3, triggerOffset? [0,0,0]}]
 //                                   a stack that rebuilds itself; its trigger may stand beside it
@@ -114,6 +116,8 @@ struct LevelFile {
 namespace LevelLoader {
 // The folder of level files inside the content folder.
 inline constexpr std::string_view kFolder = "levels";
+// m; a lower boost pad passes under every car without a contact.
+inline constexpr float kMinBoostPadHeight = 1.0f;
 
 // Parses and checks level text; `file` names it in errors. Throws LevelFileError.
 LevelFile Parse(const std::string& text, const std::string& file, std::string_view expectedScene = {});

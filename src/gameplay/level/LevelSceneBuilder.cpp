@@ -226,10 +226,11 @@ void BuildCameraZones(const LevelFile& level) {
     target->isLookAt = z.lookAt;
     target->isFollow = z.follow;
     container->SetActive(false);
-    VolumeObject("CameraEnter " + n, &group->transform(), z.enter)
-        ->AddComponent<ActiveCameraController>()->virtualCameraContainer = container;
-    VolumeObject("CameraExit " + n, &group->transform(), z.exit)
-        ->AddComponent<DeactiveCameraController>()->virtualCameraContainer = container;
+    auto* enter = VolumeObject("CameraEnter " + n, &group->transform(), z.enter)->AddComponent<ActiveCameraController>();
+    enter->virtualCameraContainer = container;
+    GameObject* exit = VolumeObject("CameraExit " + n, &group->transform(), z.exit);
+    exit->AddComponent<DeactiveCameraController>()->virtualCameraContainer = container;
+    enter->exitZone = exit;
   }
 }
 

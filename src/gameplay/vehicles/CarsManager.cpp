@@ -7,10 +7,12 @@
 #include "Base/AdsEnums.h"
 #include "data/GameDataManager.h"
 #include "data/UserDataManager.h"
+#include "gameplay/GameplayHud.h"
 #include "gameplay/GameplayManagerBase.h"
 #include "gameplay/vehicles/CarParts.h"
 #include "gameplay/vehicles/CharactersManager.h"
 #include "gameplay/vehicles/ItemIdentifier.h"
+#include "gameplay/vehicles/StartPose.h"
 #include "platform/core/Log.h"
 #include "platform/core/Resources.h"
 #include "platform/vehicle/CarController.h"
@@ -45,6 +47,7 @@ GameObject* CarsManager::CreateCar(int id, GameObject* slot) {
   car->transform().SetParent(&transform(), false);
   if (slot) car->transform().SetPositionAndRotation(slot->transform().position(), slot->transform().localRotation());
   if (auto* c = car->GetComponent<CarController>()) c->Transport(car->transform().position(), car->transform().rotation());
+  StartPose::Record(car);
   return car;
 }
 
@@ -93,6 +96,28 @@ GameObject* CarsManager::GetPlayableCar(int id) const {
     if (ident && ident->id == id) return go;
   }
   return nullptr;
+}
+
+bool CarsManager::IsLockedTryCar(const CarController* car) const {
+  if (!car) return false;
+  const GameObject* go = car->gameObject();
+  auto holds = [go](const std::vector<Ref<GameObject>>& list) {
+    return std::any_of(list.begin(), list.end(), [go](const Ref<GameObject>& c) { return c.get() == go; });
+  };
+  return holds(tryCars) && !holds(playableCars);
+}
+
+void CarsManager::Update() {
+  int near = -1;
+  CharactersManager* chars = CharactersManager::instance();
+  GameObject* driver = chars ? chars->selectedCharacter.get() : nullptr;
+  auto* kit = driver && driver->activeInHierarchy() ? driver->GetComponent<VehicleEnterExit>() : nullptr;
+  if (kit && kit->enabled() && !kit->isDriving())
+    if (CarController* car = kit->NearestAnyVehicle(); IsLockedTryCar(car))
+      if (auto* ident = car->GetComponent<ItemIdentifier>()) near = ident->id;
+  if (near == nearTryCarId_) return;
+  nearTryCarId_ = near;
+  if (GameplayHud* hud = GameplayHud::Instance()) hud->SetTryCarActive(near >= 0);
 }
 
 bool CarsManager::IsCarPlayable(int id) const {

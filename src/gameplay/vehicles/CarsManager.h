@@ -4,6 +4,10 @@
 // and up to two random locked ones as "try" cars on the fourth and fifth slots, marked as
 // drivable after a rewarded ad. Nothing is stored: every level offers a new pair.
 //
+// A try car is driven only once its rewarded ad has paid (`TryCar`): until then E does not get
+// into it. While the chosen driver stands on foot next to one, the HUD's try-car button shows
+// (`GameplayHud::SetTryCarActive`) and `NearTryCarId()` names the car it is for.
+//
 // The special city's lot (`CarsSpecialCityManager`) creates only the player's selected car, on
 // a random slot that is also the city's respawn point.
 #include <cstdint>
@@ -36,9 +40,14 @@ class CarsManager : public Component {
   void TryCar(int id);
   // The playable car with identifier `id`, or null.
   GameObject* GetPlayableCar(int id) const;
+  // A try car whose ad has not paid yet.
+  bool IsLockedTryCar(const CarController* car) const;
+  // Identifier of the locked try car the chosen driver stands next to on foot, or -1.
+  int NearTryCarId() const { return nearTryCarId_; }
 
   void Awake() override;
   void Start() override;
+  void Update() override;
   void OnDestroy() override;
   std::string_view TypeName() const override { return "CarsManager"; }
 
@@ -49,6 +58,7 @@ class CarsManager : public Component {
 
  private:
   static inline Ref<CarsManager> instance_;
+  int nearTryCarId_ = -1;
 };
 
 class CarsSpecialCityManager : public CarsManager {

@@ -7,12 +7,17 @@
 #include "gameplay/GameplayHud.h"
 #include "gameplay/GameplayManagerBase.h"
 #include "gameplay/vehicles/CarsManager.h"
+#include "gameplay/vehicles/StartPose.h"
 #include "platform/camera/FreeLookCamera.h"
 #include "platform/core/Log.h"
 #include "platform/core/Resources.h"
 #include "platform/vehicle/CarController.h"
 #include "platform/vehicle/ThirdPersonCharacter.h"
 #include "platform/vehicle/VehicleEnterExit.h"
+
+namespace {
+constexpr const char* kUntagged = "Untagged";
+}  // namespace
 
 CharactersManager* CharactersManager::instance() {
   CharactersManager* m = instance_.get();
@@ -27,7 +32,10 @@ void CharactersManager::EnableControls(GameObject* character, bool enable) {
     walker->SetEnabled(enable);
     walker->userControl = enable;
   }
-  if (auto* kit = character->GetComponent<VehicleEnterExit>()) kit->SetEnabled(enable);
+  auto* kit = character->GetComponent<VehicleEnterExit>();
+  if (kit) kit->SetEnabled(enable);
+  // The driver the player controls is the player while on foot (in a car, the car is).
+  if (!kit || !kit->isDriving()) character->SetTag(enable ? Constant::PLAYER_TAG : kUntagged);
 }
 
 void CharactersManager::Awake() {
@@ -46,6 +54,7 @@ GameObject* CharactersManager::CreateCharacter(int id, GameObject* slot) {
   if (!go) return nullptr;
   go->transform().SetParent(&transform(), false);
   if (slot) go->transform().SetPositionAndRotation(slot->transform().position(), slot->transform().localRotation());
+  StartPose::Record(go);
   return go;
 }
 
@@ -103,7 +112,14 @@ void CharacterSpecialCityManager::Play() {
 void PlayerDriverController::Awake() {
   auto* kit = GetComponent<VehicleEnterExit>();
   if (!kit) return;
-  enterToken_ = kit->onEnter.Add([](CarController* car) {
+  // A try car is entered only once its ad has paid (CarsManager::TryCar seats the driver then).
+  kit->canEnter = [](CarController* car) {
+    CarsManager* lot = CarsManager::instance();
+    return !lot || !lot->IsLockedTryCar(car);
+  };
+  // The tag goes where the driver goes: onto the car it drives, and back off it when it leaves.
+  enterToken_ = kit->onEnter.Add([this](CarController* car) {
+    gameObject()->SetTag(kUntagged);
     car->gameObject()->SetTag(Constant::PLAYER_TAG);
     if (GameManager* gm = GameManager::Instance()) {
       gm->SetPlayerCar(car);
@@ -111,7 +127,10 @@ void PlayerDriverController::Awake() {
     }
     if (GameplayHud* hud = GameplayHud::Instance()) hud->SwitchControl(false);
   });
-  exitToken_ = kit->onExit.Add([](CarController*) {
+  exitToken_ = kit->onExit.Add([this](CarController* car) {
+    car->gameObject()->SetTag(kUntagged);
+    gameObject()->SetTag(Constant::PLAYER_TAG);
+    if (GameManager* gm = GameManager::Instance()) gm->SetPlayerCar(nullptr);
     if (GameplayHud* hud = GameplayHud::Instance()) hud->SwitchControl(true);
   });
 }

@@ -1,14 +1,17 @@
 #pragma once
 // The drivers of a mode scene. On its first update it creates every unlocked catalogue driver
 // from its template ("Character/char_" + id) on the character slots, in catalogue order; they
-// stand still until one is chosen (`EnableControls`).
+// stand still until one is chosen (`EnableControls`, which also makes the chosen driver the
+// player: the tag "Player" sits on it while it is on foot).
 //
 // The special city's version creates only the selected driver, gives it its controls, starts
 // the run and seats it in the city's car.
 //
 // `PlayerDriverController` (on every driver template) follows the driver in and out of cars:
-// the car it drives carries the tag "Player" (every level trigger reacts to it), becomes the mode
-// manager's player car, and the HUD switches between on-foot and in-car controls.
+// the tag "Player" (every level trigger reacts to it) moves onto the car it drives and back to
+// the driver when it gets out, so a car left empty is nobody's; the car it drives is the mode
+// manager's player car; the HUD switches between on-foot and in-car controls. E keeps out of
+// try cars whose ad has not paid (`CarsManager::IsLockedTryCar`).
 #include <string>
 #include <vector>
 

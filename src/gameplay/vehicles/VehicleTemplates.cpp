@@ -5,6 +5,7 @@
 
 #include "data/GameDataManager.h"
 #include "gameplay/vehicles/CarParts.h"
+#include "gameplay/vehicles/CarSoundController.h"
 #include "gameplay/vehicles/CarsManager.h"
 #include "gameplay/vehicles/CharactersManager.h"
 #include "gameplay/vehicles/ItemIdentifier.h"
@@ -138,6 +139,7 @@ GameObject* BuildCatalogCar(int id) {
   windCtl->windVfx = wind;
   windCtl->SetTarget(controller);
   car->AddComponent<CarAdsController>()->adsGO = adsMarker;
+  car->AddComponent<CarSoundController>();
   return car;
 }
 

@@ -12,11 +12,13 @@
 #include "platform/vehicle/CarController.h"
 #include "platform/vehicle/ThirdPersonCharacter.h"
 
-CarController* VehicleEnterExit::NearestVehicle() const {
+namespace {
+
+CarController* Nearest(const glm::vec3& me, float reach, const std::function<bool(CarController*)>& allowed) {
   CarController* best = nullptr;
-  float bestDist = enterDistance;
-  glm::vec3 me = transform().position();
+  float bestDist = reach;
   for (CarController* car : GameObject::FindObjectsOfType<CarController>()) {
+    if (allowed && !allowed(car)) continue;
     float d = glm::distance(car->transform().position(), me);
     if (d <= bestDist) {
       bestDist = d;
@@ -25,6 +27,14 @@ CarController* VehicleEnterExit::NearestVehicle() const {
   }
   return best;
 }
+
+}  // namespace
+
+CarController* VehicleEnterExit::NearestVehicle() const {
+  return Nearest(transform().position(), enterDistance, canEnter);
+}
+
+CarController* VehicleEnterExit::NearestAnyVehicle() const { return Nearest(transform().position(), enterDistance, nullptr); }
 
 bool VehicleEnterExit::GetIntoVehicle() { return GetIn(bound_.get()); }
 
@@ -95,5 +105,6 @@ void DriverSeat::Update() {
   VehicleEnterExit* d = driver.get();
   if (!d || d->vehicle() != GetComponent<CarController>()) return;
   if (!d->keyControl || static_cast<int>(Time::frameCount()) == d->enteredFrame_) return;
+  if (!d->vehicle()->canControl()) return;
   if (Input::GetKeyDown(KeyCode::E)) d->GetOut();
 }

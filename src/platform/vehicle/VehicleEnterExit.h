@@ -9,6 +9,11 @@
 // (their priorities are raised and lowered; nothing else about them changes).
 //
 // `onEnter` / `onExit` tell game code (tags, the HUD, the mode manager) with the car.
+// `canEnter` lets game code keep the key out of some cars (cars that must be paid for first);
+// GetIn from code is not filtered. A car that has its controls taken away (a fall, the finish)
+// holds its driver: E does not get out of it.
+#include <functional>
+
 #include "platform/core/Component.h"
 #include "platform/core/Event.h"
 #include "platform/core/Object.h"
@@ -36,6 +41,8 @@ class VehicleEnterExit : public Component {
   Ref<CarChaseCamera> vehicleCamera;
   int liveCameraPriority = 50;  // given to the camera that should show
   int idleCameraPriority = 0;
+  // Cars E may enter; unset: every car.
+  std::function<bool(CarController*)> canEnter;
 
   // Binds the car GetIntoVehicle enters (the driving component's car).
   void SetVehicle(CarController* car) { bound_ = car; }
@@ -48,8 +55,10 @@ class VehicleEnterExit : public Component {
   bool GetOut();
   bool isDriving() const { return vehicle_.get() != nullptr; }
   CarController* vehicle() const { return vehicle_.get(); }
-  // The nearest car within `enterDistance`, or null.
+  // The nearest car within `enterDistance` that `canEnter` allows, or null.
   CarController* NearestVehicle() const;
+  // The nearest car within `enterDistance`, allowed or not, or null.
+  CarController* NearestAnyVehicle() const;
 
   Event<CarController*> onEnter;
   Event<CarController*> onExit;

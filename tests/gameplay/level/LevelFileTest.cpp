@@ -1,6 +1,7 @@
 // Level files: what the loader refuses (with file and field), a level scene that cannot be
 // built failing its load, the build list against the catalogue, and the conventions every
 // shipped level keeps.
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -73,6 +74,8 @@ INSTANTIATE_TEST_SUITE_P(
                 "obstacles[0].color"},
         BadCase{"CountNotWhole", [](json& j) { j["restoringProps"] = {{{"position", {0, 0, 5}}, {"count", 1.5}}}; },
                 "restoringProps[0].count"},
+        BadCase{"BoostPadUnderTheCars", [](json& j) { j["boostPads"] = {{{"position", {0, 0.02, 30}}, {"size", {4, 0.4, 6}}}}; },
+                "boostPads[0].size"},
         BadCase{"OtherScene", [](json& j) { j["scene"] = "SS9_LV1"; }, "scene"},
         BadCase{"NoScene", [](json& j) { j.erase("scene"); }, "scene"}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -90,6 +93,7 @@ TEST(LevelFile, TextThatIsNotJsonNamesTheLine) {
 TEST(LevelFile, ReadsEveryMemberWithItsDefaults) {
   json j = MinimalLevel();
   j["coins"] = {{0, 1, 30}, {0, 1, 35}};
+  j["boostPads"] = {{{"position", {0, 0, 30}}}};
   j["obstacles"] = {{{"position", {1, 0, 40}}, {"pointValue", 3}}};
   j["cameraZones"] = {{{"enter", {{"position", {0, 0, 50}}}}, {"exit", {{"position", {0, 0, 70}}}},
                        {"camera", {20, 8, 60}}, {"follow", true}}};
@@ -100,6 +104,8 @@ TEST(LevelFile, ReadsEveryMemberWithItsDefaults) {
   EXPECT_FLOAT_EQ(level.waypoints[0].speed, 60);
   EXPECT_FLOAT_EQ(level.waypoints[1].speed, 40);
   EXPECT_EQ(level.coins.size(), 2u);
+  ASSERT_EQ(level.boostPads.size(), 1u);
+  EXPECT_GE(level.boostPads[0].size.y, LevelLoader::kMinBoostPadHeight) << "a pad without a size reaches the cars";
   ASSERT_EQ(level.obstacles.size(), 1u);
   EXPECT_EQ(level.obstacles[0].obstacleValue, 1);
   EXPECT_EQ(level.obstacles[0].pointValue, 3);
@@ -202,5 +208,20 @@ TEST_P(ShippedLevel, KeepsTheStartFinishAndPathConventions) {
 
 INSTANTIATE_TEST_SUITE_P(Content, ShippedLevel, ::testing::ValuesIn(LevelLoader::ShippedLevels()),
                          [](const auto& info) { return info.param; });
+
+}  // namespace
+
+namespace {
+
+// The shipped level files are exactly what the level generator writes, so a change made to the
+// files alone is lost on the next run of the generator.
+TEST(LevelGenerator, ReproducesTheShippedLevelFilesByteForByte) {
+  if (std::system("command -v python3 > /dev/null 2>&1") != 0) GTEST_SKIP() << "python3 is not installed";
+  const std::filesystem::path script =
+      std::filesystem::path(AIRTIME_TESTS_DIR) / ".." / "tools" / "levelgen" / "make_levels.py";
+  ASSERT_TRUE(std::filesystem::exists(script)) << script;
+  const std::string command = "python3 '" + script.string() + "' --check";
+  EXPECT_EQ(std::system(command.c_str()), 0) << "content/levels differs from " << script;
+}
 
 }  // namespace
