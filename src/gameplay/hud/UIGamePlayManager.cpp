@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "Base/GameStateManager.h"
+#include "Base/UIAnim.h"
 #include "ads/ui/AdsBannerArea.h"
 #include "gameplay/GameplayManagerBase.h"
 #include "gameplay/hud/HudWidgets.h"
@@ -46,6 +47,13 @@ glm::vec4 ParseHex(const std::string& hex) {
 RectTransform* Group(UiParent parent, const std::string& name) { return UiBuilder::MakeRect(parent, name, UiFill()); }
 
 bool Shows(const Ref<Button>& b) { return b && b->gameObject()->activeSelf(); }
+
+// A popup (the pause panel among them) is up or on its way.
+bool PopupUp() {
+  for (UIAnim* popup : UIAnimManager::PopupList)
+    if (popup && (popup->status() == UIAnimStatus::IsShow || popup->status() == UIAnimStatus::IsShowing)) return true;
+  return false;
+}
 
 }  // namespace
 
@@ -344,7 +352,12 @@ void UIGamePlayManager::OnDisable() {
 
 void UIGamePlayManager::Update() {
   bool changedThisFrame = stateChangedFrame_ == static_cast<long long>(Time::frameCount());
-  if (Input::GetButtonDown("Pause") && !changedThisFrame) RequestPause();
+  if (Input::GetButtonDown("Pause") && !changedThisFrame) {
+    if (GameStateManager::CurrentState() == GameState::Pause && !PopupUp())
+      GameStateManager::Play();  // no pause panel came up: the key alone must bring the game back
+    else
+      RequestPause();
+  }
   if (GameStateManager::CurrentState() != GameState::Play) return;
   SetGetInVehicleActive(NearestEnterableCar() != nullptr);
   if (Input::GetButtonDown("Submit")) PressShownVehicleButton();

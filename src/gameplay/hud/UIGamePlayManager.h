@@ -11,7 +11,8 @@
 // driving.
 //
 // Pausing: the pause button, Esc and the pad's Start ask for state Pause while playing, and so
-// does the window losing focus. One press makes one change: a press in the frame the state
+// does the window losing focus. The pause panel resumes; should no panel (no popup) be up, the
+// same keys resume from here. One press makes one change: a press in the frame the state
 // changed (a panel that just resumed on the same key) is left alone.
 //
 // Controls: on foot the arrows walk, jump and run; in the car steer, throttle, brake, nitro and
