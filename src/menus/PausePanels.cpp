@@ -25,6 +25,8 @@ Kind* MakePanel(UiParent parent, const std::string& name, Image*& card) {
   anim->navigation = NavigationType::Popup;
   anim->animationIn = AnimType::FadeIn;
   anim->animationOut = AnimType::FadeOut;
+  // A fading panel stays where it starts: over the whole screen.
+  anim->positionStart = anim->positionOut = MovePosition::ParentPosition;
   anim->canvasGroup = group;
   anim->timeAnimationIn = 0.2f;
   anim->timeAnimationOut = 0.15f;
@@ -34,15 +36,15 @@ Kind* MakePanel(UiParent parent, const std::string& name, Image*& card) {
       ->bold = true;
   auto* pause = go->AddComponent<Kind>();
   pause->uiAnim = anim;
-  const glm::vec2 button = UiTheme::kButtonSize;
+  const glm::vec2 button{320, UiTheme::kButtonSize.y};
   float y = UiTheme::kMargin + 34;
   pause->btnHome = UiBuilder::MakeButton(card, "ButtonHome", Tr("PAUSE_HOME"),
-                                         {UiAnchor::Bottom, {-(button.x + UiTheme::kGap * 2), y}, button},
+                                         {UiAnchor::Bottom, {-(button.x + UiTheme::kGap * 1.5f), y}, button},
                                          UiTheme::kPanelRaised);
   pause->btnRestart = UiBuilder::MakeButton(card, "ButtonRestart", Tr("PAUSE_RESTART"), {UiAnchor::Bottom, {0, y}, button},
                                             UiTheme::kSecondary);
   pause->btnResume = UiBuilder::MakeButton(card, "ButtonResume", Tr("PAUSE_RESUME"),
-                                           {UiAnchor::Bottom, {button.x + UiTheme::kGap * 2, y}, button}, UiTheme::kAccent);
+                                           {UiAnchor::Bottom, {button.x + UiTheme::kGap * 1.5f, y}, button}, UiTheme::kAccent);
   pause->btnResume->isCancel = true;
   UiBuilder::LabelOf(pause->btnResume.get())->color = UiTheme::kTextOnAccent;
   UiBuilder::MakeLabel(card, "Keys", Tr("PAUSE_KEYS"), {UiAnchor::Bottom, {0, 10}, {kCard.x - 80, 40}}, UiTheme::kSmallSize - 4,
