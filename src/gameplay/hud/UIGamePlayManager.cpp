@@ -94,6 +94,17 @@ void UIGamePlayManager::Build() {
   });
   skip->gameObject()->SetActive(false);
   uiSkipPreview = skip->gameObject();
+
+  btnLeaveRun = UiBuilder::MakeButton(area, "ButtonLeaveRun", Tr("HUD_BACK_TO_MENU"),
+                                      {UiAnchor::Center, {0, -160}, {520, UiTheme::kButtonSize.y}}, UiTheme::kAccent);
+  UiBuilder::LabelOf(btnLeaveRun.get())->color = UiTheme::kTextOnAccent;
+  btnLeaveRun->onClick.Add([this] {
+    GameManager* gm = GameManager::Instance();
+    if (!gm || leaving_) return;
+    leaving_ = true;
+    gm->ReturnToGarage();
+  });
+  btnLeaveRun->gameObject()->SetActive(false);
   SwitchControl(true);
   // No driver yet: neither control set shows until one is chosen.
   uiControlCharacter->SetActive(false);
@@ -350,7 +361,18 @@ void UIGamePlayManager::OnDisable() {
   stateToken_ = 0;
 }
 
+void UIGamePlayManager::UpdateLeaveRun() {
+  GameState state = GameStateManager::CurrentState();
+  bool ended = state == GameState::Complete || state == GameState::GameOver || state == GameState::ReviceContinue;
+  endedFor_ = ended && !PopupUp() ? endedFor_ + Time::unscaledDeltaTime() : 0;
+  bool show = endedFor_ >= kLeaveRunDelay;
+  if (!btnLeaveRun) return;
+  btnLeaveRun->gameObject()->SetActive(show);
+  if (show && Input::GetButtonDown("Submit")) btnLeaveRun->Click();
+}
+
 void UIGamePlayManager::Update() {
+  UpdateLeaveRun();
   bool changedThisFrame = stateChangedFrame_ == static_cast<long long>(Time::frameCount());
   if (Input::GetButtonDown("Pause") && !changedThisFrame) {
     if (GameStateManager::CurrentState() == GameState::Pause && !PopupUp())

@@ -57,6 +57,10 @@ class UIGamePlayManager : public GameplayHud {
   Ref<Button> btnRepair;
   std::vector<Ref<Image>> imgRepair;  // the repair button's pictures, blinked together
   Ref<GameObject> uiSkipPreview;      // the skip-preview button
+  // The way on from a finished, lost or stranded run while no end screen is up (after
+  // kLeaveRunDelay s): back to the menu, also by Enter or the pad's A.
+  Ref<Button> btnLeaveRun;
+  static constexpr float kLeaveRunDelay = 1.5f;
   RepairState currentRepairState = RepairState::None;
 
   // ---- GameplayHud ---------------------------------------------------------------------
@@ -102,6 +106,7 @@ class UIGamePlayManager : public GameplayHud {
   void BuildVehicleButtons(RectTransform* area);
   void BuildBannerArea();
   void RefreshVehicleButtons();
+  void UpdateLeaveRun();
   void PressShownVehicleButton();
   VehicleEnterExit* DriverKit() const;
   // The nearest car on foot could get into now (no ad owed), and the nearest try car still
@@ -116,4 +121,6 @@ class UIGamePlayManager : public GameplayHud {
   bool tryCarOffered_ = false;
   int stateToken_ = 0;
   long long stateChangedFrame_ = -1;
+  float endedFor_ = 0;  // real seconds in an end state with no popup up
+  bool leaving_ = false;
 };

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Base/AdsSettings.h"
+#include "Base/UIAnim.h"
 #include "ads/AdsManager.h"
 #include "ads/ui/AdsBannerArea.h"
 #include "gameplay/hud/EventContentController.h"
@@ -19,6 +20,7 @@
 #include "platform/core/Screen.h"
 #include "platform/input/Input.h"
 #include "platform/ui/RectTransform.h"
+#include "platform/ui/UiBuilder.h"
 #include "platform/ui/UiSystem.h"
 #include "platform/ui/Widgets.h"
 
@@ -370,6 +372,36 @@ TEST_F(UIRampGamePlayManagerTest, LosingTheWindowsFocusPausesThePlay) {
   EXPECT_EQ(Time::timeScale(), 0.0f);
   Engine::ApplicationFocus(true);
   EXPECT_EQ(GameStateManager::CurrentState(), GameState::Pause) << "coming back does not resume by itself";
+}
+
+// ---- a way on --------------------------------------------------------------------------------
+
+TEST_F(UIRampGamePlayManagerTest, WithNoEndScreenUpAFinishedRunOffersTheMenuAndEnterTakesIt) {
+  StartRamp(0, 4);
+  Play();
+  GameStateManager::Complete();
+  Seconds(1);
+  EXPECT_FALSE(rampHud->btnLeaveRun->gameObject()->activeSelf()) << "an end screen gets its moment first";
+  Seconds(1);
+  ASSERT_TRUE(rampHud->btnLeaveRun->gameObject()->activeSelf());
+  EXPECT_TRUE(Shows(Tr("HUD_BACK_TO_MENU")));
+  Press(KeyCode::Return);
+  EXPECT_TRUE(FramesUntil([] { return GameStateManager::CurrentState() == GameState::Main; }, 300));
+}
+
+TEST_F(UIRampGamePlayManagerTest, AnOpenEndScreenKeepsTheWayOnHidden) {
+  StartRamp(0, 4);
+  Play();
+  GameObject* popup = UiBuilder::MakePanel(rampHud->UICanvas.get(), "Popup")->gameObject();
+  auto* anim = popup->AddComponent<UIAnim>();
+  anim->navigation = NavigationType::Popup;
+  GameStateManager::Revice(false);
+  anim->Show();
+  Seconds(3);
+  EXPECT_FALSE(rampHud->btnLeaveRun->gameObject()->activeSelf());
+  anim->Hide();
+  Seconds(2);
+  EXPECT_TRUE(rampHud->btnLeaveRun->gameObject()->activeSelf()) << "out of respawns with nothing on screen";
 }
 
 // ---- touch controls --------------------------------------------------------------------------
