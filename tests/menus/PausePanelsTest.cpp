@@ -7,6 +7,7 @@
 
 #include "Base/UIAnim.h"
 #include "flow/SceneHelper.h"
+#include "gameplay/hud/HudTestInput.h"
 #include "gameplay/hud/UIRampGamePlayManager.h"
 #include "gameplay/ramp/RampGameManager.h"
 #include "gameplay/vehicles/CharactersManager.h"
@@ -60,14 +61,6 @@ class PausePanelsTest : public LevelRunTest {
     Frames(2);
     ASSERT_EQ(GameStateManager::CurrentState(), GameState::Play);
   }
-  static void Press(KeyCode key) {
-    Input::BeginFrame();
-    Input::InjectKey(key, true);
-    Frames(1);
-    Input::BeginFrame();
-    Input::InjectKey(key, false);
-    Frames(1);
-  }
   UIPauseRampController* Ramp() const { return panels.ramp->GetComponent<UIPauseRampController>(); }
   static bool Shows(const std::string& text) {
     auto texts = UiSystem::VisibleTexts();
@@ -77,7 +70,7 @@ class PausePanelsTest : public LevelRunTest {
 
 TEST_F(PausePanelsTest, EscapeOpensTheRampPanelWithTheLevelsMissionsAndClosesIt) {
   PlayFirstLevel();
-  Press(KeyCode::Escape);
+  hudtest::Press(KeyCode::Escape);
   EXPECT_EQ(GameStateManager::CurrentState(), GameState::Pause);
   EXPECT_EQ(Time::timeScale(), 0.0f);
   Seconds(0.5f);
@@ -91,7 +84,7 @@ TEST_F(PausePanelsTest, EscapeOpensTheRampPanelWithTheLevelsMissionsAndClosesIt)
   EXPECT_TRUE(Shows("Complete level without respawn"));
   EXPECT_TRUE(Ramp()->btnResume->isCancel) << "Esc and B on the open panel resume";
 
-  Press(KeyCode::Escape);
+  hudtest::Press(KeyCode::Escape);
   EXPECT_EQ(GameStateManager::CurrentState(), GameState::Play);
   EXPECT_EQ(Time::timeScale(), 1.0f);
   Seconds(0.5f);
@@ -102,20 +95,14 @@ TEST_F(PausePanelsTest, EscapeOpensTheRampPanelWithTheLevelsMissionsAndClosesIt)
 
 TEST_F(PausePanelsTest, ThePadsStartAndThePauseButtonOpenItAndResumeClosesIt) {
   PlayFirstLevel();
-  constexpr int kPadStart = 6;
-  Input::BeginFrame();
-  Input::InjectGamepadButton(kPadStart, true);
-  Frames(1);
-  Input::BeginFrame();
-  Input::InjectGamepadButton(kPadStart, false);
+  using hudtest::kPadStart;
+  hudtest::SetPadButton(kPadStart, true);
+  hudtest::SetPadButton(kPadStart, false);
   Seconds(0.5f);
   ASSERT_EQ(GameStateManager::CurrentState(), GameState::Pause);
-  Input::BeginFrame();
-  Input::InjectGamepadButton(kPadStart, true);
-  Frames(1);
+  hudtest::SetPadButton(kPadStart, true);
   EXPECT_EQ(GameStateManager::CurrentState(), GameState::Play) << "Start again resumes";
-  Input::BeginFrame();
-  Input::InjectGamepadButton(kPadStart, false);
+  hudtest::SetPadButton(kPadStart, false);
   Seconds(0.5f);
 
   auto* hud = UIRampGamePlayManager::Instance();
@@ -143,7 +130,7 @@ TEST_F(PausePanelsTest, RestartReloadsTheLevelAndItStartsAgain) {
   PlayFirstLevel();
   Ref<RampGameManager> before(RampGameManager::Instance());
   Seconds(1);
-  Press(KeyCode::Escape);
+  hudtest::Press(KeyCode::Escape);
   Seconds(0.5f);
   std::vector<GameState> seen;
   int token = GameStateManager::OnGameStateChanged.Add([&](GameState s, GameState, const std::any&) { seen.push_back(s); });
@@ -166,7 +153,7 @@ TEST_F(PausePanelsTest, HomeStopsTheCarAndGoesToTheMenu) {
   PlayFirstLevel();
   CarController* car = GameManager::Instance()->ActivePlayerCar();
   ASSERT_NE(car, nullptr);
-  Press(KeyCode::Escape);
+  hudtest::Press(KeyCode::Escape);
   Seconds(0.5f);
   // A menu to go back to (registered only now: the progress manager's first update would have
   // brought it in already).

@@ -2,6 +2,7 @@
 
 #include "gameplay/GameplayManagerBase.h"
 #include "gameplay/hud/EventsShowerController.h"
+#include "gameplay/hud/HudWidgets.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Time.h"
 #include "platform/core/Tween.h"
@@ -26,15 +27,7 @@ void EventContentController::Deactive() {
   isActive = false;
   GameObject* banner = gameObject();
   if (Text* text = contentTxt.get()) {
-    Ref<Text> t(text);
-    Tweens::To([t] { return t ? t->color.a : 0.0f; },
-               [t](const float& a) {
-                 if (t) t->color.a = a;
-               },
-               0, kFadeOut)
-        .SetEase(Ease::Linear)
-        .SetLink(banner)
-        .OnComplete([banner] { GameObject::Destroy(banner); });
+    HudWidgets::FadeAlpha(text, 0, kFadeOut).OnComplete([banner] { GameObject::Destroy(banner); });
   } else {
     GameObject::Destroy(banner, kFadeOut);
   }

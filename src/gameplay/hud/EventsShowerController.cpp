@@ -74,15 +74,7 @@ void EventsShowerController::ShowContent(ESubMissionType missionType, float valu
   auto* rt = banner->GetComponent<RectTransform>();
   float width = area->rect().width;
   rt->anchoredPosition = {width, 0};
-  Ref<RectTransform> moving(rt);
-  Tweens::To([moving] { return moving ? moving->anchoredPosition.x : 0.0f; },
-             [moving](const float& x) {
-               if (moving) moving->anchoredPosition.x = x;
-             },
-             0, kSlide)
-      .SetEase(Ease::Linear)
-      .SetTarget(&rt->anchoredPosition.x)
-      .SetLink(banner->gameObject());
+  HudWidgets::MoveX(rt, 0, kSlide);
   eventGOs.emplace_back(banner);
   if (static_cast<int>(eventGOs.size()) > kMaxLive)
     if (EventContentController* oldest = eventGOs.front().get()) oldest->Deactive();
@@ -99,15 +91,7 @@ void EventsShowerController::Restack() {
     float target = -kRow * static_cast<float>(row);
     if (!rt || rt->anchoredPosition.y == target) continue;
     Tweens::Kill(&rt->anchoredPosition.y);
-    Ref<RectTransform> moving(rt);
-    Tweens::To([moving] { return moving ? moving->anchoredPosition.y : 0.0f; },
-               [moving](const float& y) {
-                 if (moving) moving->anchoredPosition.y = y;
-               },
-               target, kSlide)
-        .SetEase(Ease::Linear)
-        .SetTarget(&rt->anchoredPosition.y)
-        .SetLink(rt->gameObject());
+    HudWidgets::MoveY(rt, target, kSlide);
   }
 }
 
@@ -118,16 +102,7 @@ void EventsShowerController::DeactiveEvent(EventContentController* banner) {
   RectTransform* area = container.get();
   if (!rt) return;
   Tweens::Kill(&rt->anchoredPosition.x);
-  Ref<RectTransform> moving(rt);
-  float width = area ? area->rect().width : 0;
-  Tweens::To([moving] { return moving ? moving->anchoredPosition.x : 0.0f; },
-             [moving](const float& x) {
-               if (moving) moving->anchoredPosition.x = x;
-             },
-             width, kSlide)
-      .SetEase(Ease::Linear)
-      .SetTarget(&rt->anchoredPosition.x)
-      .SetLink(rt->gameObject());
+  HudWidgets::MoveX(rt, area ? area->rect().width : 0, kSlide);
   Transform* t = &rt->transform();
   Tweens::To([t] { return t->localScale(); }, [t](const glm::vec3& s) { t->SetLocalScale(s); }, glm::vec3(2, 2, 0), kSlide)
       .SetLink(rt->gameObject());

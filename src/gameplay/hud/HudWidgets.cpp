@@ -2,6 +2,7 @@
 
 #include "gameplay/hud/OnScreenControl.h"
 #include "platform/core/GameObject.h"
+#include "platform/core/Tween.h"
 #include "presentation/UiTheme.h"
 
 namespace HudWidgets {
@@ -64,6 +65,34 @@ OnScreenControl* MakeControl(UiParent parent, const std::string& name, const std
   control->colors.pressed = {1.6f, 1.6f, 1.6f, 1.4f};
   Dress(control, sprite, hint, place.size);
   return control;
+}
+
+namespace {
+
+// A float of a component, read and written through a reference that reads null once it is gone.
+template <typename T>
+Tween& TweenValue(T* owner, float& (*field)(T&), float to, float seconds) {
+  Ref<T> ref(owner);
+  return Tweens::To([ref, field] { return ref ? field(*ref) : 0.0f; },
+                    [ref, field](const float& v) {
+                      if (ref) field(*ref) = v;
+                    },
+                    to, seconds)
+      .SetEase(Ease::Linear)
+      .SetTarget(&field(*owner))
+      .SetLink(owner->gameObject());
+}
+
+}  // namespace
+
+Tween& FadeAlpha(Graphic* graphic, float to, float seconds) {
+  return TweenValue<Graphic>(graphic, [](Graphic& g) -> float& { return g.color.a; }, to, seconds);
+}
+Tween& MoveX(RectTransform* element, float to, float seconds) {
+  return TweenValue<RectTransform>(element, [](RectTransform& r) -> float& { return r.anchoredPosition.x; }, to, seconds);
+}
+Tween& MoveY(RectTransform* element, float to, float seconds) {
+  return TweenValue<RectTransform>(element, [](RectTransform& r) -> float& { return r.anchoredPosition.y; }, to, seconds);
 }
 
 }  // namespace HudWidgets

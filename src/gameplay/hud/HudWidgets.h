@@ -7,6 +7,7 @@
 #include "platform/ui/UiBuilder.h"
 
 class OnScreenControl;
+class Tween;
 
 namespace HudWidgets {
 
@@ -24,5 +25,12 @@ Button* MakeIconButton(UiParent parent, const std::string& name, const std::stri
 // A touch control feeding `axis` with `value` (or holding `key`) while pressed; same look.
 OnScreenControl* MakeControl(UiParent parent, const std::string& name, const std::string& sprite,
                              const std::string& hint, UiPlace place);
+
+// Linear tweens of one value of a widget, linked to its object (they die with it) and targeted
+// at that value, so Tweens::Kill(&value) stops them: a graphic's alpha (`&g->color.a`), an
+// element's anchored x or y (`&rt->anchoredPosition.x`).
+Tween& FadeAlpha(Graphic* graphic, float to, float seconds);
+Tween& MoveX(RectTransform* element, float to, float seconds);
+Tween& MoveY(RectTransform* element, float to, float seconds);
 
 }  // namespace HudWidgets

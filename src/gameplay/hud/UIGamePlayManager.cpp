@@ -244,19 +244,13 @@ void UIGamePlayManager::SetBtnRepairVfx(const std::string& hexColor, float fadeV
   for (const Ref<Image>& ref : imgRepair) {
     Image* img = ref.get();
     if (!img) continue;
-    Tweens::Kill(img);
+    Tweens::Kill(&img->color.a);
     img->color = color;
     if (timeFade <= 0) {
       img->color.a = fadeValue;
       continue;
     }
-    Ref<Image> target = ref;
-    Tween& fade = Tweens::To([target] { return target ? target->color.a : 0.0f; },
-                             [target](const float& a) {
-                               if (target) target->color.a = a;
-                             },
-                             fadeValue, timeFade);
-    fade.SetEase(Ease::Linear).SetTarget(img).SetLink(img->gameObject());
+    Tween& fade = FadeAlpha(img, fadeValue, timeFade);
     if (isLoop) fade.SetLoops(-1, LoopType::Restart);
   }
 }

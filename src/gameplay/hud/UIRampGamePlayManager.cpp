@@ -116,7 +116,8 @@ float UIRampGamePlayManager::CrossingWidth() const {
 
 void UIRampGamePlayManager::ParkCheckPoint() {
   if (RectTransform* rt = checkPointImg.get()) {
-    Tweens::Kill(rt);
+    Tweens::Kill(&rt->anchoredPosition.x);
+    Tweens::Kill(rt);  // a hold between the slides
     rt->anchoredPosition.x = -rt->rect().width;
   }
 }
@@ -124,13 +125,7 @@ void UIRampGamePlayManager::ParkCheckPoint() {
 void UIRampGamePlayManager::SlideCheckPoint(float x, float seconds, std::function<void()> then) {
   RectTransform* rt = checkPointImg.get();
   if (!rt) return;
-  Ref<RectTransform> moving(rt);
-  Tween& slide = Tweens::To([moving] { return moving ? moving->anchoredPosition.x : 0.0f; },
-                            [moving](const float& v) {
-                              if (moving) moving->anchoredPosition.x = v;
-                            },
-                            x, seconds);
-  slide.SetEase(Ease::Linear).SetUpdate(true).SetTarget(rt).SetLink(rt->gameObject());
+  Tween& slide = MoveX(rt, x, seconds).SetUpdate(true);
   if (then) slide.OnComplete(std::move(then));
 }
 
@@ -154,17 +149,8 @@ void UIRampGamePlayManager::ShowWrongWayAlertVfx() {
   if (wrongWayAlertContainer) wrongWayAlertContainer->SetActive(true);
   for (Graphic* g : {static_cast<Graphic*>(wrongWayText.get()), static_cast<Graphic*>(warningIcon.get())}) {
     if (!g) continue;
-    Tweens::Kill(g);
-    Ref<Graphic> target(g);
-    Tweens::To([target] { return target ? target->color.a : 0.0f; },
-               [target](const float& a) {
-                 if (target) target->color.a = a;
-               },
-               0, kWrongWayFade)
-        .SetEase(Ease::Linear)
-        .SetLoops(-1, LoopType::Restart)
-        .SetTarget(g)
-        .SetLink(g->gameObject());
+    Tweens::Kill(&g->color.a);
+    FadeAlpha(g, 0, kWrongWayFade).SetLoops(-1, LoopType::Restart);
   }
 }
 
@@ -172,7 +158,7 @@ void UIRampGamePlayManager::HideWrongWayAlertVfx() {
   if (wrongWayAlertContainer) wrongWayAlertContainer->SetActive(false);
   for (Graphic* g : {static_cast<Graphic*>(wrongWayText.get()), static_cast<Graphic*>(warningIcon.get())}) {
     if (!g) continue;
-    Tweens::Kill(g);
+    Tweens::Kill(&g->color.a);
     g->color = {1, 1, 1, 1};
   }
 }

@@ -12,6 +12,7 @@
 #include "ads/ui/AdsBannerArea.h"
 #include "gameplay/hud/EventContentController.h"
 #include "gameplay/hud/EventsShowerController.h"
+#include "gameplay/hud/HudTestInput.h"
 #include "gameplay/hud/MainMissionWidget.h"
 #include "gameplay/hud/OnScreenControl.h"
 #include "gameplay/ramp/RampTestSupport.h"
@@ -56,15 +57,6 @@ class UIRampGamePlayManagerTest : public RampFixture {
     return nullptr;
   }
   GameObject* Widget(const std::string& name) const { return Find(rampHud->transform(), name); }
-  // A key pressed and let go as the runner feeds it: each edge in a frame of its own.
-  static void Press(KeyCode key) {
-    Input::BeginFrame();
-    Input::InjectKey(key, true);
-    Frames(1);
-    Input::BeginFrame();
-    Input::InjectKey(key, false);
-    Frames(1);
-  }
   // The centre of a widget in screen pixels.
   static glm::vec2 ScreenCentre(GameObject* go) {
     UiSystem::UpdateLayout();
@@ -335,20 +327,15 @@ TEST_F(UIRampGamePlayManagerTest, TheRespawnCountFollowsEveryRespawn) {
 TEST_F(UIRampGamePlayManagerTest, EscapeAndThePadsStartPauseAndWithoutAPanelResume) {
   StartRamp(0, 4);
   Play();
-  Press(KeyCode::Escape);
+  hudtest::Press(KeyCode::Escape);
   EXPECT_EQ(GameStateManager::CurrentState(), GameState::Pause);
   EXPECT_EQ(Time::timeScale(), 0.0f);
-  Press(KeyCode::Escape);
+  hudtest::Press(KeyCode::Escape);
   EXPECT_EQ(GameStateManager::CurrentState(), GameState::Play);
   EXPECT_EQ(Time::timeScale(), 1.0f);
-  constexpr int kPadStart = 6;
-  Input::BeginFrame();
-  Input::InjectGamepadButton(kPadStart, true);
-  Frames(1);
+  hudtest::SetPadButton(hudtest::kPadStart, true);
   EXPECT_EQ(GameStateManager::CurrentState(), GameState::Pause);
-  Input::BeginFrame();
-  Input::InjectGamepadButton(kPadStart, false);
-  Frames(1);
+  hudtest::SetPadButton(hudtest::kPadStart, false);
   EXPECT_EQ(GameStateManager::CurrentState(), GameState::Pause) << "letting go changes nothing";
 }
 
@@ -385,7 +372,7 @@ TEST_F(UIRampGamePlayManagerTest, WithNoEndScreenUpAFinishedRunOffersTheMenuAndE
   Seconds(1);
   ASSERT_TRUE(rampHud->btnLeaveRun->gameObject()->activeSelf());
   EXPECT_TRUE(Shows(Tr("HUD_BACK_TO_MENU")));
-  Press(KeyCode::Return);
+  hudtest::Press(KeyCode::Return);
   EXPECT_TRUE(FramesUntil([] { return GameStateManager::CurrentState() == GameState::Main; }, 300));
 }
 
