@@ -80,6 +80,7 @@ void UIGamePlayManager::Build() {
   btnPause = MakeIconButton(area, "ButtonPause", "ui/hud_pause.png", Tr("HUD_HINT_PAUSE"),
                             {UiAnchor::TopLeft, {kM, -kM}, {kS, kS}});
   btnPause->onClick.Add([this] { RequestPause(); });
+  btnPause->interactable = GameStateManager::CurrentState() == GameState::Play;  // greyed until play
 
   Image* respawns = MakePlate(area, "RespawnPlate", {UiAnchor::TopLeft, {kM + kS + kG, -kM}, {200, kS}});
   auto* respawnCount = respawns->gameObject()->AddComponent<UIVehicleController>();
@@ -346,6 +347,7 @@ int UIGamePlayManager::NearestLockedTryCarId() const {
 void UIGamePlayManager::OnEnable() {
   stateToken_ = GameStateManager::OnGameStateChanged.Add([this](GameState current, GameState last, const std::any& data) {
     stateChangedFrame_ = static_cast<long long>(Time::frameCount());
+    if (btnPause) btnPause->interactable = current == GameState::Play;
     OnGameStateChanged(current, last, data);
   });
 }
@@ -376,7 +378,8 @@ void UIGamePlayManager::Update() {
   }
   if (GameStateManager::CurrentState() != GameState::Play) return;
   SetGetInVehicleActive(NearestEnterableCar() != nullptr);
-  if (Input::GetButtonDown("Submit")) PressShownVehicleButton();
+  // Not the Enter that started the play (the driver choice's Play).
+  if (Input::GetButtonDown("Submit") && !changedThisFrame) PressShownVehicleButton();
 }
 
 void UIGamePlayManager::LateUpdate() {

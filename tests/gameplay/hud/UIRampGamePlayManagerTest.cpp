@@ -341,7 +341,8 @@ TEST_F(UIRampGamePlayManagerTest, EscapeAndThePadsStartPauseAndWithoutAPanelResu
 
 TEST_F(UIRampGamePlayManagerTest, ThePauseButtonPausesOnlyWhilePlaying) {
   StartRamp(0, 4);
-  EXPECT_TRUE(rampHud->btnPause->Click());
+  EXPECT_FALSE(rampHud->btnPause->Click()) << "greyed over the driver choice";
+  rampHud->RequestPause();
   EXPECT_EQ(GameStateManager::CurrentState(), GameState::Ready) << "no pause over the driver choice";
   Play();
   rampHud->btnPause->Click();
