@@ -70,6 +70,7 @@ Canvas* UIGamePlayManager::MakeCanvas(const std::string& name, int sortingOrder)
 void UIGamePlayManager::Build() {
   Canvas* canvas = UICanvas.get();
   safeArea = Group(canvas, "SafeArea");
+  safeArea->gameObject()->AddComponent<CanvasGroup>();
   BuildBannerArea();
   RectTransform* area = safeArea.get();
   BuildCharacterControls(area);
@@ -348,6 +349,9 @@ void UIGamePlayManager::OnEnable() {
   stateToken_ = GameStateManager::OnGameStateChanged.Add([this](GameState current, GameState last, const std::any& data) {
     stateChangedFrame_ = static_cast<long long>(Time::frameCount());
     if (btnPause) btnPause->interactable = current == GameState::Play;
+    // Under the pause panel the HUD takes no touch, whatever order the canvases draw in.
+    if (safeArea)
+      if (auto* group = safeArea->GetComponent<CanvasGroup>()) group->blocksRaycasts = current != GameState::Pause;
     OnGameStateChanged(current, last, data);
   });
 }

@@ -345,8 +345,14 @@ TEST_F(UIRampGamePlayManagerTest, ThePauseButtonPausesOnlyWhilePlaying) {
   rampHud->RequestPause();
   EXPECT_EQ(GameStateManager::CurrentState(), GameState::Ready) << "no pause over the driver choice";
   Play();
+  rampHud->SwitchControl(false);
+  glm::vec2 throttle = ScreenCentre(Widget("ButtonThrottle"));
+  EXPECT_EQ(UiSystem::SelectableAt(throttle), Widget("ButtonThrottle")->GetComponent<Selectable>());
   rampHud->btnPause->Click();
   EXPECT_EQ(GameStateManager::CurrentState(), GameState::Pause);
+  EXPECT_EQ(UiSystem::SelectableAt(throttle), nullptr) << "paused, the HUD takes no touch whatever draws above it";
+  GameStateManager::Play();
+  EXPECT_NE(UiSystem::SelectableAt(throttle), nullptr);
 }
 
 TEST_F(UIRampGamePlayManagerTest, LosingTheWindowsFocusPausesThePlay) {
