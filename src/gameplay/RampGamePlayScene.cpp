@@ -7,9 +7,8 @@
 #include "data/UserDataManager.h"
 #include "gameplay/GameplayManagerBase.h"
 #include "gameplay/level/WrongTurnAlert.h"
-#include "gameplay/missions/MissionProgressController.h"
 #include "gameplay/missions/MissionSender.h"
-#include "gameplay/hud/GameplayReadout.h"
+#include "gameplay/hud/UIRampGamePlayManager.h"
 #include "gameplay/missions/SubMissionsProgressController.h"
 #include "gameplay/ramp/RampGameManager.h"
 #include "gameplay/vehicles/CarsManager.h"
@@ -26,37 +25,11 @@
 
 namespace {
 
-using EMainMissionType = Base::Tallowin::MainMissionGameData::EMainMissionType;
-
-// The main mission of the level the progress record has chosen.
-EMainMissionType ChosenMainMission() {
-  UserDataManager* progress = UserDataManager::Instance();
-  GameDataManager* catalogue = GameDataManager::Instance();
-  if (!progress || !catalogue) return EMainMissionType::Time;
-  int season = progress->_userData.currentRampSeason;
-  auto* record = progress->GetUserRampSeason(season);
-  const auto* level = catalogue->GetRampLevelData(season, record ? record->currentLevel : 0);
-  return level ? level->mainMission.missionType : EMainMissionType::Time;
-}
-
 // The mode scene's starter: the run is Ready once the scene is up.
 class RampGamePlayStarter : public Component {
  public:
   void Start() override { GameStateManager::Ready(); }
   std::string_view TypeName() const override { return "RampGamePlayStarter"; }
-};
-
-// Puts the main-mission bar of the chosen level's kind on its object. It decides when it is
-// created rather than when the scene is put together, so the catalogue has loaded by then.
-class MainMissionBarPicker : public Component {
- public:
-  void Awake() override {
-    if (ChosenMainMission() == EMainMissionType::Point)
-      gameObject()->AddComponent<MissionPointProgressController>();
-    else
-      gameObject()->AddComponent<MissionTimeProgressController>();
-  }
-  std::string_view TypeName() const override { return "MainMissionBarPicker"; }
 };
 
 // Gives every drivable car of the lot what a ramp run measures on the car (drift, air time,
@@ -110,9 +83,8 @@ void RampGamePlayScene::Build(Scene&) {
   GameObject* manager = GameObject::Create("RampGameManager");
   manager->AddComponent<RampGameManager>();
   manager->AddComponent<SubMissionsProgressController>();
-  GameObject::Create("MainMissionBar")->AddComponent<MainMissionBarPicker>();
-  // Until the in-game screens come, a read-out shows speed, state, missions and banners.
-  GameplayReadout::Create("GameplayReadout", 5, false);
+  // The HUD carries the main-mission bars; the manager's object the sub-mission accumulator.
+  UIGamePlayManager::Create<UIRampGamePlayManager>("UIRampGamePlayManager", 5);
   GameObject::Create("RampGamePlayStarter")->AddComponent<RampGamePlayStarter>();
 
   GameObject* camera = GameObject::Create("MainCamera");

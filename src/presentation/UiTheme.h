@@ -41,4 +41,22 @@ inline constexpr float kGap = 20;
 inline constexpr glm::vec2 kButtonSize{360, 110};
 inline constexpr glm::vec2 kSmallButtonSize{240, 90};
 
+// ---- HUD ----------------------------------------------------------------------------------------
+// The in-play overlay: controls sized for a thumb, read-outs on dim plates, colours of the blink
+// and banner states. Everything keeps kMargin from the safe area's edges (the banner ad below).
+inline constexpr float kHudControlSize = 150;       // on-screen control buttons
+inline constexpr float kHudSmallButtonSize = 110;   // pause, repair, get in and out
+inline constexpr float kHudPlateRadius = 20;
+inline constexpr float kHudHintSize = 24;           // the key hint under a control
+inline constexpr float kHudLabelSize = 30;
+inline constexpr glm::vec2 kHudBannerSize{460, 88};  // one event banner
+inline constexpr float kHudBannerGap = 12;
+inline constexpr glm::vec2 kHudMissionSize{600, 150};
+inline constexpr glm::vec2 kHudSpeedSize{420, 150};
+inline const glm::vec4 kHudControl = UiColor(0x1C2433B3);     // a control at rest
+inline const glm::vec4 kHudControlIcon = UiColor(0xFFFFFFE6);
+inline const glm::vec4 kHudCheckPoint = UiColor(0x2EC46DE6);
+inline const glm::vec4 kHudWarning = UiColor(0xF1E838FF);     // the repair button's warning blink
+inline const glm::vec4 kHudAlert = UiColor(0xF13838FF);       // its alert blink and the wrong way
+
 }  // namespace UiTheme

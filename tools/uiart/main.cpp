@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <string>
 
+#include "HudIcons.h"
 #include "Raster.h"
 
 namespace {
@@ -228,6 +229,12 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "could not write %s\n", path(name).c_str());
       return 1;
     }
-  std::printf("wrote 7 pictures to %s\n", dir.string().c_str());
+  // The heads-up display's icons.
+  int hudIcons = DrawHudIcons(dir);
+  if (hudIcons < 0) {
+    std::fprintf(stderr, "could not write the HUD icons into %s\n", dir.string().c_str());
+    return 1;
+  }
+  std::printf("wrote %d pictures to %s\n", 7 + hudIcons, dir.string().c_str());
   return 0;
 }

@@ -28,7 +28,7 @@ struct Switch {
 
 // SDL's game controller numbering.
 constexpr int kPadAxisLeftX = 0, kPadAxisLeftY = 1, kPadTriggerLeft = 4, kPadTriggerRight = 5;
-constexpr int kPadA = 0, kPadB = 1, kPadX = 2, kPadY = 3, kPadRightShoulder = 10;
+constexpr int kPadA = 0, kPadB = 1, kPadX = 2, kPadY = 3, kPadStart = 6, kPadRightShoulder = 10;
 constexpr int kPadAxes = 6, kPadButtons = 32, kMouseButtons = 3;
 constexpr float kStickDeadZone = 0.15f;
 
@@ -87,11 +87,12 @@ struct ButtonBinding {
   int padButton;
 };
 
-constexpr std::array<ButtonBinding, 4> kButtons{{
+constexpr std::array<ButtonBinding, 5> kButtons{{
     {"Jump", KeyCode::Space, -1, kPadY},
     {"Fire1", KeyCode::LeftControl, 0, kPadA},
     {"Submit", KeyCode::Return, -1, kPadA},
     {"Cancel", KeyCode::Escape, -1, kPadB},
+    {"Pause", KeyCode::Escape, -1, kPadStart},
 }};
 
 const ButtonBinding* FindButton(std::string_view name) {

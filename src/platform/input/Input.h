@@ -54,7 +54,8 @@ class Input {
   static float GetAxis(std::string_view name);
   static float GetAxisRaw(std::string_view name) { return GetAxis(name); }
   // "Jump" (Space, pad Y), "Fire1" (Left Control, left mouse, pad A), "Submit" (Return, pad A),
-  // "Cancel" (Escape, pad B). An override above 0.5 holds the button down.
+  // "Cancel" (Escape, pad B), "Pause" (Escape, pad Start). An override above 0.5 holds the
+  // button down.
   static bool GetButton(std::string_view name);
   static bool GetButtonDown(std::string_view name);
   static bool GetButtonUp(std::string_view name);

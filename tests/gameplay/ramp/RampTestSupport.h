@@ -17,7 +17,7 @@
 #include "data/UserDataManager.h"
 #include "gameplay/GameplayHud.h"
 #include "gameplay/GameplayManagerBase.h"
-#include "gameplay/hud/GameplayReadout.h"
+#include "gameplay/hud/UIRampGamePlayManager.h"
 #include "gameplay/missions/MissionProgressController.h"
 #include "gameplay/missions/SubMissionsProgressController.h"
 #include "gameplay/ramp/FinishTrigger.h"
@@ -165,10 +165,10 @@ class RampFixture : public ServicesTest {
   }
 
   // The mode scene: the manager, the HUD with its bars and accumulator, the player car.
-  // With `useReadout` the scene gets the plain read-out HUD instead of the recording one.
-  bool useReadout = false;
-  bool readoutWithControllers = true;
-  GameplayReadout* readout = nullptr;
+  // With `useRampHud` the scene gets the game's ramp HUD (with its own bars) instead of the
+  // recording one, and the manager's object the sub-mission accumulator, as in the game.
+  bool useRampHud = false;
+  UIRampGamePlayManager* rampHud = nullptr;
 
   template <typename M = RampGameManager>
   M* StartRamp(int season, int levelId, int savePointCount = 3, int highest = -1) {
@@ -178,8 +178,9 @@ class RampFixture : public ServicesTest {
     car = carGo->AddComponent<CarController>();
     auto* ramp = GameObject::Create("RampGameManager")->AddComponent<M>();
     ramp->OnRespawn.Add([this] { ++respawnEvents; });
-    if (useReadout) {
-      readout = GameplayReadout::Create("GameplayReadout", 5, readoutWithControllers);
+    if (useRampHud) {
+      ramp->gameObject()->template AddComponent<SubMissionsProgressController>();
+      rampHud = UIGamePlayManager::Create<UIRampGamePlayManager>("UIRampGamePlayManager");
     } else {
       MakeRecordingHud();
     }
