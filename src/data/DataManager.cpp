@@ -2,15 +2,19 @@
 
 #include <algorithm>
 #include <charconv>
+#include <filesystem>
 #include <cmath>
 #include <stdexcept>
+#include <system_error>
 #include <vector>
 
+#include "ads/AdsNotice.h"
 #include "data/GameDataJson.h"
 #include "platform/core/Application.h"
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
+#include "platform/store/Storage.h"
 #include "services/FirebaseManager.h"
 
 namespace {
@@ -69,6 +73,7 @@ void DataManager::Awake() {
   instance_ = this;
   GameObject::DontDestroyOnLoad(gameObject());
   WireAnalytics();
+  Storage::onWritesFailing = [](const std::string& reason) { ReportSavesFailing(reason); };
 }
 
 void DataManager::WireAnalytics() {
@@ -83,7 +88,9 @@ void DataManager::Start() {
 }
 
 void DataManager::OnDestroy() {
-  if (instance_ == this) instance_ = nullptr;
+  if (instance_ != this) return;
+  instance_ = nullptr;
+  Storage::onWritesFailing = nullptr;
 }
 
 void DataManager::OnApplicationPause(bool paused) {
@@ -99,6 +106,8 @@ void DataManager::ResetStatics() {
   gameConfig_.reset();
   userData_.reset();
   isLoaded_ = false;
+  dataReset_ = false;
+  savesFailingTold_ = false;
   OnLoaded.Clear();
 }
 
@@ -161,13 +170,40 @@ void DataManager::Save() {
   }
   gameData_->gameConfig = gameConfig_;
   gameData_->userData = userData_;
-  // The record is written every time, so the profile outlives the run.
-  instance_->DataManagerBase::Save(*gameData_);
+  if (dataReset_) {
+    Log::Info("[DataManager] the data was reset: nothing is saved until the game starts again");
+    return;
+  }
+  // The record is written every time, so the profile outlives the run. A failed write is retried
+  // by the next pause or quit, which writes the whole record again.
+  instance_->DataManagerBase::Save(*gameData_, [](const std::exception& e) {
+    const auto* system = dynamic_cast<const std::system_error*>(&e);
+    const bool full = system && (system->code() == std::errc::no_space_on_device);
+    ReportSavesFailing(full ? "the disk is full" : "the save file cannot be written");
+  });
+  Storage::Flush();
 }
 
 void DataManager::ResetData() {
   Reset();
+  // The profile in memory would come back with the next pause or quit.
+  dataReset_ = true;
+  std::error_code ec;
+  const bool fileGone = !std::filesystem::exists(FileData::Path(SAVEFILE), ec);
+  if (!Storage::Flush() || !fileGone) {
+    Log::Error("ResetData: not everything could be deleted yet (" +
+               (fileGone ? Storage::LastWriteError() : "the save file " + FileData::Path(SAVEFILE) + " is still there") +
+               "); the store is tried again on quit");
+    return;
+  }
   Log::Info("ResetData DONE!");
+}
+
+void DataManager::ReportSavesFailing(const std::string& reason) {
+  Log::Error("[DataManager] progress cannot be saved: " + reason);
+  if (savesFailingTold_) return;
+  savesFailingTold_ = true;
+  AdsNotice::ShowNotice(kSavesFailingNotice + ": " + reason + ". The game goes on and tries again.", 5);
 }
 
 // ---- derived values -----------------------------------------------------------------------------
