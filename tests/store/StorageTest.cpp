@@ -2,11 +2,11 @@
 #include <fstream>
 
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 
 #include "platform/core/Log.h"
 #include "platform/store/Storage.h"
 #include "store/FaultyDisk.h"
+#include "store/ForeignLock.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -69,25 +69,6 @@ TEST(StorageTest, DamagedOrReadOnlyFileIsRefusedAndLeftAlone) {
     EXPECT_THROW(Storage::Open(ro), StoreError);
   }
 }
-
-// Another program holding the file's write lock, as a second connection of its own.
-class ForeignLock {
- public:
-  explicit ForeignLock(const std::string& path) {
-    sqlite3_open(path.c_str(), &db_);
-    locked_ = sqlite3_exec(db_, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr) == SQLITE_OK;
-  }
-  ~ForeignLock() { Release(); sqlite3_close(db_); }
-  void Release() {
-    if (locked_) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
-    locked_ = false;
-  }
-  bool locked() const { return locked_; }
-
- private:
-  sqlite3* db_ = nullptr;
-  bool locked_ = false;
-};
 
 class StorageFaultTest : public ::testing::Test {
  protected:
