@@ -1,5 +1,8 @@
 #include <filesystem>
+#include <chrono>
 #include <fstream>
+#include <memory>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -114,6 +117,22 @@ TEST_F(StorageFaultTest, WritesToALockedFileWaitInMemoryAndAreSavedLater) {
   Storage::Open(db);
   EXPECT_EQ(SettingsStore::GetInt("RateCount"), 2);
   EXPECT_EQ(RecordStore::Load("user_data").value_or(""), "{\"coin\":5}");
+}
+
+// A lock held for a moment (a backup tool, a second reader) is waited out, not failed.
+TEST_F(StorageFaultTest, AShortForeignLockIsWaitedFor) {
+  Storage::SetBusyTimeout(Storage::kBusyTimeoutMs);
+  Storage::Open(db);
+  auto other = std::make_unique<ForeignLock>(db);
+  ASSERT_TRUE(other->locked());
+  std::thread release([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    other->Release();
+  });
+  SettingsStore::SetInt("RateCount", 7);
+  release.join();
+  EXPECT_FALSE(Storage::HasPendingWrites()) << Storage::LastWriteError();
+  EXPECT_TRUE(failing.empty());
 }
 
 TEST_F(StorageFaultTest, AFullDiskLosesNothingThatLaterFits) {
