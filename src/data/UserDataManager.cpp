@@ -164,12 +164,17 @@ void UserDataManager::RepairAgainstCatalogue(UserData& data, std::vector<std::st
   KeepKnown(data.rampSeason, "rampSeason", season, repairs);
 }
 
-bool UserDataManager::KeepCorruptCopy(const std::string& text, const std::string& what) {
+std::string UserDataManager::NewCorruptKey() {
   auto now = std::chrono::system_clock::now().time_since_epoch();
   std::string key = kCorruptKeyPrefix + std::to_string(std::chrono::duration_cast<std::chrono::seconds>(now).count());
+  std::string candidate = key;
+  for (int n = 1; RecordStore::Exists(candidate); ++n) candidate = key + "." + std::to_string(n);
+  return candidate;
+}
+
+bool UserDataManager::KeepCorruptCopy(const std::string& text, const std::string& what) {
   try {
-    std::string candidate = key;
-    for (int n = 1; RecordStore::Exists(candidate); ++n) candidate = key + "." + std::to_string(n);
+    const std::string candidate = NewCorruptKey();
     RecordStore::Save(candidate, text);
     Log::Error(std::string(kTag) + "kept " + what + " as \"" + candidate + "\"");
     return true;

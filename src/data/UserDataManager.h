@@ -39,6 +39,9 @@ class UserDataManager : public LazySingleton<UserDataManager> {
 
   static constexpr const char* kSingletonName = "UserDataManager";
   static constexpr const char* kCorruptKeyPrefix = "user_data.corrupt.";
+  // A key under kCorruptKeyPrefix that no record uses yet: the prefix, the unix time and, when
+  // taken, a count. Reads the record store (throws StoreError when it cannot).
+  static std::string NewCorruptKey();
 
   // The record. Screens read its fields directly; changes go through the operations below
   // (the level list's play button sets `currentLevel` itself and then calls SaveData).
