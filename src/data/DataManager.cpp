@@ -74,6 +74,8 @@ void DataManager::Awake() {
   GameObject::DontDestroyOnLoad(gameObject());
   WireAnalytics();
   Storage::onWritesFailing = [](const std::string& reason) { ReportSavesFailing(reason); };
+  // Writes that failed before this manager existed are told now.
+  if (const std::string failing = Storage::LastWriteError(); !failing.empty()) ReportSavesFailing(failing);
 }
 
 void DataManager::WireAnalytics() {
@@ -201,7 +203,8 @@ void DataManager::ResetData() {
 
 void DataManager::ReportSavesFailing(const std::string& reason) {
   Log::Error("[DataManager] progress cannot be saved: " + reason);
-  if (savesFailingTold_) return;
+  // Without a toast yet the player is told by a later failure.
+  if (savesFailingTold_ || !AdsNotice::showNotice) return;
   savesFailingTold_ = true;
   AdsNotice::ShowNotice(kSavesFailingNotice + ": " + reason + ". The game goes on and tries again.", 5);
 }

@@ -82,16 +82,19 @@ std::string Describe(sqlite3* h, int rc) {
   return why;
 }
 
+[[noreturn]] void Throw(sqlite3* h) {
+  const int rc = sqlite3_extended_errcode(h);
+  throw StoreError(Describe(h, rc), Reason(h, rc));
+}
+
 void Exec(sqlite3* h, const char* sql) {
-  int rc = sqlite3_exec(h, sql, nullptr, nullptr, nullptr);
-  if (rc != SQLITE_OK) throw StoreError(Describe(h, sqlite3_extended_errcode(h)));
+  if (sqlite3_exec(h, sql, nullptr, nullptr, nullptr) != SQLITE_OK) Throw(h);
 }
 
 class Statement {
  public:
   Statement(sqlite3* h, const char* sql) {
-    if (sqlite3_prepare_v2(h, sql, -1, &stmt_, nullptr) != SQLITE_OK)
-      throw StoreError(Describe(h, sqlite3_extended_errcode(h)));
+    if (sqlite3_prepare_v2(h, sql, -1, &stmt_, nullptr) != SQLITE_OK) Throw(h);
   }
   ~Statement() { sqlite3_finalize(stmt_); }
   Statement(const Statement&) = delete;
@@ -101,8 +104,7 @@ class Statement {
     int rc = sqlite3_step(stmt_);
     if (rc == SQLITE_ROW) return true;
     if (rc == SQLITE_DONE) return false;
-    sqlite3* h = sqlite3_db_handle(stmt_);
-    throw StoreError(Describe(h, sqlite3_extended_errcode(h)));
+    Throw(sqlite3_db_handle(stmt_));
   }
   std::string Text(int col) {
     auto* p = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, col));
@@ -204,7 +206,7 @@ std::optional<std::string> TryCommit(bool force) {
     Log::Error(std::string(kTag) + "cannot write the data store (" + d.lastError + "); " +
                std::to_string(d.pending.Count()) + " change(s) kept to try again");
     if (wasFailing) return std::nullopt;
-    return d.lastError;
+    return e.reason();
   }
   if (wasFailing)
     Log::Info(std::string(kTag) + "the data store is written again; the delayed changes are saved");

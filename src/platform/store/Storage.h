@@ -12,10 +12,17 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 struct StoreError : std::runtime_error {
-  using std::runtime_error::runtime_error;
+  // `reason` is the cause in a player's words ("the disk is full"); `what` adds the details.
+  explicit StoreError(const std::string& what, std::string reason = {})
+      : std::runtime_error(what), reason_(reason.empty() ? what : std::move(reason)) {}
+  const std::string& reason() const { return reason_; }
+
+ private:
+  std::string reason_;
 };
 
 class Storage {
@@ -44,9 +51,10 @@ class Storage {
   // Tries the waiting writes now, pause or not; true when none is left waiting.
   static bool Flush();
   static bool HasPendingWrites();
-  // Why the last write failed, in a player's words ("the disk is full"); empty after a success.
+  // Why the last write failed, with the database's details; empty after a success.
   static std::string LastWriteError();
-  // Called with the reason when writes start failing (the first failure after a success).
+  // Called with the cause in a player's words ("the disk is full") when writes start failing
+  // (the first failure after a success).
   static inline std::function<void(const std::string& reason)> onWritesFailing;
   // Shortens the lock wait (tests); applies to the open database and later ones.
   static void SetBusyTimeout(int milliseconds);
