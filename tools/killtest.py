@@ -14,7 +14,8 @@ round is one of:
 After every round: the save file must read (airtime-save dump), the progress record must read
 (airtime-save progress), no record may have been kept aside as unreadable (airtime-save
 quarantine), and every level whose end the log showed as complete ("WaitComplete --> Complete")
-must still be in the progress record, its season's stars never falling.
+must still be in the progress record, its season's stars never falling and the finished-level
+count ("RateCount") at least the number of completions seen.
 
   tools/killtest.py --kills 200            # the full run (a few minutes)
   tools/killtest.py --kills 10 --seed 3    # a short one
@@ -46,6 +47,7 @@ class Checker:
         self.tool = tool
         self.data_dir = data_dir
         self.completed = set()  # level ids whose completion the log showed
+        self.completions = 0    # levels completed, counting replays
         self.stars = 0          # season 0's stars at the last check
         self.failures = []
 
@@ -57,6 +59,7 @@ class Checker:
             with open(log_path, encoding="utf-8", errors="replace") as f:
                 if COMPLETE_LINE in f.read():
                     self.completed.add(level)
+                    self.completions += 1
                     return True
         except FileNotFoundError:
             pass
@@ -98,6 +101,17 @@ class Checker:
         if stars < self.stars:
             fail(f"season 0's stars fell from {self.stars} to {stars}")
         self.stars = max(self.stars, stars)
+        # Every finish counts one in "RateCount", saved before the level completes.
+        settings = self.run_tool("settings", self.data_dir)
+        rate = 0
+        for line in settings.stdout.splitlines():
+            key, _, rest = line.partition("\t")
+            if key == "RateCount":
+                rate = int(rest.split("\t")[1])
+        if settings.returncode != 0:
+            fail(f"the settings do not read: {settings.stderr.strip()}")
+        elif rate < self.completions:
+            fail(f"RateCount is {rate} after {self.completions} completed levels")
         q = self.run_tool("quarantine", self.data_dir)
         if q.returncode != 0:
             fail(f"the kept records cannot be listed: {q.stderr.strip()}")
@@ -235,7 +249,8 @@ def main():
     print(f"killtest: {i + 1} rounds in {elapsed:.1f} s (seed {args.seed}): "
           + ", ".join(f"{k} {counts[k]} ({landed[k]} killed)" for k in counts)
           + f"; {total_landed} SIGKILLs landed, {refused} second copies refused")
-    print(f"killtest: {len(checker.completed)} level(s) completed and kept, season 0 stars {checker.stars}")
+    print(f"killtest: {checker.completions} level completions ({len(checker.completed)} different levels) all kept, "
+          f"season 0 stars {checker.stars}")
     if args.keep:
         print(f"killtest: data and logs kept in {work}")
     else:
