@@ -1,7 +1,9 @@
 // The save file's cost: one save (graph, bytes, temp file, fsync, rename) plus one load of the
 // record the game keeps. Goal: median under 1 ms.
 // One progress save: the whole progress record of a player well into the game, as JSON, into
-// the record store's database file. Goal: median under 2 ms.
+// the record store's database file. Goal: median under 2 ms. Run under both durability
+// settings (argument 0: synchronous=FULL, the game's; 1: NORMAL) to show what surviving a
+// power cut costs per save.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -120,6 +122,8 @@ Base::Tallowin::UserData LateGameProgress() {
 
 // What the progress manager's SaveData does, against a database file under `root`.
 void ProgressSaveIn(benchmark::State& state, const fs::path& root) {
+  const Storage::Sync sync = state.range(0) == 0 ? Storage::Sync::Full : Storage::Sync::Normal;
+  state.SetLabel(sync == Storage::Sync::Full ? "synchronous=FULL" : "synchronous=NORMAL");
   Log::SetConsoleEnabled(false);
   std::error_code ec;
   if (!fs::is_directory(root, ec)) {
@@ -128,7 +132,7 @@ void ProgressSaveIn(benchmark::State& state, const fs::path& root) {
   }
   const fs::path dir = root / ("airtime-bench-" + std::to_string(std::random_device{}()));
   fs::create_directories(dir);
-  Storage::Open((dir / Storage::kFileName).string());
+  Storage::Open((dir / Storage::kFileName).string(), sync);
   Base::Tallowin::UserData progress = LateGameProgress();
   std::size_t bytes = 0;
   for (auto _ : state) {
@@ -143,10 +147,18 @@ void ProgressSaveIn(benchmark::State& state, const fs::path& root) {
 }
 
 void BM_ProgressSave(benchmark::State& state) { ProgressSaveIn(state, fs::temp_directory_path()); }
-BENCHMARK(BM_ProgressSave)->Unit(benchmark::kMicrosecond)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_ProgressSave)
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMicrosecond)
+    ->UseRealTime()
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 
 void BM_ProgressSaveInMemoryFolder(benchmark::State& state) { ProgressSaveIn(state, "/dev/shm"); }
 BENCHMARK(BM_ProgressSaveInMemoryFolder)
+    ->Arg(0)
+    ->Arg(1)
     ->Unit(benchmark::kMicrosecond)
     ->UseRealTime()
     ->Repetitions(5)

@@ -4,9 +4,12 @@
 //   airtime-save write JSON FILE    a save file from JSON; members not named take their defaults
 //   airtime-save progress DIR       the progress record of a data folder, as JSON
 //   airtime-save settings DIR       the settings store of a data folder: key, type, value
+//   airtime-save quarantine DIR     the progress records kept aside by the game, one a line
+//   airtime-save restore DIR KEY    makes a kept record the progress record again
 //
 // Any failure prints one line on stderr and exits with 1.
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -20,6 +23,9 @@
 
 #include "Base/FileData.h"
 #include "data/Constant.h"
+#include "data/Tallowin/UserData.h"
+#include "data/UserDataManager.h"
+#include "platform/app/DataFolderLock.h"
 #include "data/GameData.h"
 #include "data/GameDataJson.h"
 #include "platform/core/Log.h"
@@ -37,6 +43,10 @@ constexpr const char* kUsage =
     "                     input); members the JSON does not name take their defaults\n"
     "  progress DIR       print the progress record stored in the data folder DIR\n"
     "  settings DIR       list the settings store of the data folder DIR: key, type, value\n"
+    "  quarantine DIR     list the progress records the game kept aside in DIR (unreadable or\n"
+    "                     repaired at a start): key, time kept (UTC), size, what it holds\n"
+    "  restore DIR KEY    make the kept record KEY the progress record of DIR again; the\n"
+    "                     current one is kept aside first. The game must not run on DIR\n"
     "  --help             print this text\n";
 
 // A failure with the message the user sees.
@@ -150,6 +160,92 @@ int Settings(const std::string& dir) {
   return 0;
 }
 
+bool IsQuarantineKey(const std::string& key) { return key.rfind(UserDataManager::kCorruptKeyPrefix, 0) == 0; }
+
+// "2026-12-25 02:40:07" from the unix time in a kept record's key, or "?" when it has none.
+std::string KeptAt(const std::string& key) {
+  const std::string rest = key.substr(std::string(UserDataManager::kCorruptKeyPrefix).size());
+  char* end = nullptr;
+  const long long seconds = std::strtoll(rest.c_str(), &end, 10);
+  if (end == rest.c_str()) return "?";
+  std::time_t time = static_cast<std::time_t>(seconds);
+  std::tm utc{};
+  gmtime_r(&time, &utc);
+  char text[32];
+  std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &utc);
+  return text;
+}
+
+// What a kept record holds, in a few words.
+std::string Summary(const std::string& text) {
+  try {
+    std::vector<std::string> repairs;
+    const Base::Tallowin::UserData data = Base::Tallowin::UserData::FromJson(text, &repairs);
+    int stars = 0;
+    std::size_t levels = 0;
+    for (const auto& season : data.rampSeason) {
+      stars += season.totalStar;
+      levels += season.levels.size();
+    }
+    std::string summary = "coins " + std::to_string(data.coin) + ", " + std::to_string(data.cars.size()) +
+                          " car(s), " + std::to_string(levels) + " level(s) played, " + std::to_string(stars) +
+                          " star(s)";
+    if (!repairs.empty()) summary += ", " + std::to_string(repairs.size()) + " field(s) to repair";
+    return summary;
+  } catch (const Base::Tallowin::UserDataFormatError& e) {
+    return std::string("unreadable: ") + e.what();
+  }
+}
+
+int Quarantine(const std::string& dir) {
+  OpenStore(dir);
+  std::vector<std::pair<std::string, std::string>> kept;
+  for (const std::string& key : RecordStore::Keys())
+    if (IsQuarantineKey(key)) kept.emplace_back(key, RecordStore::Load(key).value_or(""));
+  Storage::Close();
+  for (const auto& [key, text] : kept)
+    std::cout << Escaped(key) << "\t" << KeptAt(key) << "\t" << text.size() << " bytes\t" << Summary(text) << "\n";
+  return 0;
+}
+
+int Restore(const std::string& dir, const std::string& key) {
+  if (!IsQuarantineKey(key))
+    throw ToolError("\"" + key + "\" is not a kept record (their keys begin with " +
+                    UserDataManager::kCorruptKeyPrefix + "; see airtime-save quarantine " + dir + ")");
+  // The game writes its whole record on every change: a restore under a running game is lost.
+  DataFolderLock lock;
+  std::string lockError;
+  if (!lock.Acquire(dir, lockError)) throw ToolError(lockError);
+  OpenStore(dir);
+  std::optional<std::string> text = RecordStore::Load(key);
+  if (!text) {
+    Storage::Close();
+    throw ToolError("no kept record \"" + key + "\" in " + dir);
+  }
+  try {
+    Base::Tallowin::UserData::FromJson(*text);
+  } catch (const Base::Tallowin::UserDataFormatError& e) {
+    Storage::Close();
+    throw ToolError("\"" + key + "\" cannot be read (" + e.what() + "); not restored");
+  }
+  // Each step is its own commit; stopped anywhere, both records still exist somewhere.
+  std::string previous;
+  if (std::optional<std::string> current = RecordStore::Load(Constant::USER_DATA_KEY)) {
+    previous = UserDataManager::NewCorruptKey();
+    RecordStore::Save(previous, *current);
+  }
+  RecordStore::Save(Constant::USER_DATA_KEY, *text);
+  RecordStore::Delete(key);
+  const bool written = Storage::Flush();
+  const std::string why = Storage::LastWriteError();
+  Storage::Close();
+  if (!written) throw ToolError("cannot write the data store in " + dir + ": " + why);
+  std::cout << "restored " << key << " as the progress record";
+  if (!previous.empty()) std::cout << "; the one it replaced is kept as " << previous;
+  std::cout << "\n";
+  return 0;
+}
+
 int Run(const std::vector<std::string>& args) {
   if (args.empty()) throw ToolError("no command given (try --help)");
   const std::string& command = args[0];
@@ -171,6 +267,14 @@ int Run(const std::vector<std::string>& args) {
   if (command == "settings") {
     expect(1, "DIR");
     return Settings(args[1]);
+  }
+  if (command == "quarantine") {
+    expect(1, "DIR");
+    return Quarantine(args[1]);
+  }
+  if (command == "restore") {
+    expect(2, "DIR KEY");
+    return Restore(args[1], args[2]);
   }
   throw ToolError("unknown command \"" + command + "\" (try --help)");
 }

@@ -4,7 +4,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <signal.h>
+
+#include <atomic>
 #include <cerrno>
+#include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <iomanip>
@@ -117,8 +121,36 @@ std::vector<std::uint8_t> FileData::ReadBytes(const std::string& path) {
   return bytes;
 }
 
+std::string FileData::TempPath(const std::string& path) {
+  static std::atomic<unsigned> serial{0};
+  return path + kTempSuffix + std::to_string(::getpid()) + "-" + std::to_string(serial++);
+}
+
+void FileData::RemoveStaleTemps(const std::string& path) {
+  const fs::path target(path);
+  const std::string prefix = target.filename().string() + kTempSuffix;
+  std::error_code ec;
+  fs::directory_iterator it(target.has_parent_path() ? target.parent_path() : fs::path("."), ec);
+  if (ec) return;
+  for (const fs::directory_entry& entry : it) {
+    const std::string name = entry.path().filename().string();
+    if (name.rfind(prefix, 0) != 0) continue;
+    if (name == prefix) {  // the single name older builds used
+      fs::remove(entry.path(), ec);
+      continue;
+    }
+    // "<pid>-<serial>": a temp file of a process that still runs may be in the middle of a write.
+    const std::string rest = name.substr(prefix.size());
+    char* end = nullptr;
+    const long pid = std::strtol(rest.c_str(), &end, 10);
+    if (end == rest.c_str() || *end != '-' || pid <= 0) continue;
+    if (::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) continue;
+    fs::remove(entry.path(), ec);
+  }
+}
+
 void FileData::WriteAtomic(const std::string& path, std::span<const std::uint8_t> bytes) {
-  const std::string temp = path + kTempSuffix;
+  const std::string temp = TempPath(path);
   try {
     Descriptor file(::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
     if (file.get() < 0) throw SystemError("cannot create", temp);
@@ -131,6 +163,7 @@ void FileData::WriteAtomic(const std::string& path, std::span<const std::uint8_t
     throw;
   }
   SyncFolder(path);
+  RemoveStaleTemps(path);
 }
 
 // ---- save file ----------------------------------------------------------------------------------

@@ -6,8 +6,9 @@
 //   nrbf::ClassObjectPtr ToNrbf(const T&);             the record as a graph
 //   void FromNrbf(const nrbf::ClassObject&, T& out);  fills `out`; throws on a mistyped graph
 //
-// Writes never leave a torn file: the graph goes to "<name>.gd.tmp" in the same folder, is
-// flushed to the disk and then renamed over the old file. A file that failed to load is moved
+// Writes never leave a torn file: the graph goes to "<name>.gd.tmp<pid>-<n>" in the same folder
+// (a name no other process or write uses), is flushed to the disk and then renamed over the old
+// file. Temp files left by a process that died are removed after the next write. A file that failed to load is moved
 // aside to "<name>.gd.corrupt-<unix time>" before the next write replaces it, so a player's
 // unreadable save can still be looked at.
 #include <cstdint>
@@ -24,7 +25,7 @@ class FileData {
  public:
   using ErrorCallback = std::function<void(const std::exception&)>;
   static constexpr const char* kExtension = ".gd";
-  static constexpr const char* kTempSuffix = ".tmp";
+  static constexpr const char* kTempSuffix = ".tmp";  // followed by "<pid>-<n>"
   static constexpr const char* kCorruptSuffix = ".corrupt-";
   // Larger files are not save files; reading one is refused before it fills memory.
   static constexpr std::size_t kMaxFileBytes = 64u << 20;
@@ -72,6 +73,10 @@ class FileData {
   static std::vector<std::uint8_t> ReadBytes(const std::string& path);
   // Temp file, fsync, rename over `path`; throws std::system_error, leaving `path` as it was.
   static void WriteAtomic(const std::string& path, std::span<const std::uint8_t> bytes);
+  // A temp name of this process's own for a write to `path`.
+  static std::string TempPath(const std::string& path);
+  // Deletes temp files of `path` whose process no longer runs.
+  static void RemoveStaleTemps(const std::string& path);
 
  private:
   static void SaveBytes(const std::string& fileName, const std::function<std::vector<std::uint8_t>()>& serialise,

@@ -3,14 +3,18 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <filesystem>
 #include <stdexcept>
+#include <system_error>
 #include <vector>
 
+#include "ads/AdsNotice.h"
 #include "data/GameDataJson.h"
 #include "platform/core/Application.h"
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
+#include "platform/store/Storage.h"
 #include "services/FirebaseManager.h"
 
 namespace {
@@ -69,6 +73,9 @@ void DataManager::Awake() {
   instance_ = this;
   GameObject::DontDestroyOnLoad(gameObject());
   WireAnalytics();
+  Storage::onWritesFailing = [](const std::string& reason) { ReportSavesFailing(reason); };
+  // Writes that failed before this manager existed are told now.
+  if (const std::string failing = Storage::LastWriteError(); !failing.empty()) ReportSavesFailing(failing);
 }
 
 void DataManager::WireAnalytics() {
@@ -83,7 +90,9 @@ void DataManager::Start() {
 }
 
 void DataManager::OnDestroy() {
-  if (instance_ == this) instance_ = nullptr;
+  if (instance_ != this) return;
+  instance_ = nullptr;
+  Storage::onWritesFailing = nullptr;
 }
 
 void DataManager::OnApplicationPause(bool paused) {
@@ -99,6 +108,8 @@ void DataManager::ResetStatics() {
   gameConfig_.reset();
   userData_.reset();
   isLoaded_ = false;
+  dataReset_ = false;
+  savesFailingTold_ = false;
   OnLoaded.Clear();
 }
 
@@ -161,13 +172,41 @@ void DataManager::Save() {
   }
   gameData_->gameConfig = gameConfig_;
   gameData_->userData = userData_;
-  // The record is written every time, so the profile outlives the run.
-  instance_->DataManagerBase::Save(*gameData_);
+  if (dataReset_) {
+    Log::Info("[DataManager] the data was reset: nothing is saved until the game starts again");
+    return;
+  }
+  // The record is written every time, so the profile outlives the run. A failed write is retried
+  // by the next pause or quit, which writes the whole record again.
+  instance_->DataManagerBase::Save(*gameData_, [](const std::exception& e) {
+    const auto* system = dynamic_cast<const std::system_error*>(&e);
+    const bool full = system && (system->code() == std::errc::no_space_on_device);
+    ReportSavesFailing(full ? "the disk is full" : "the save file cannot be written");
+  });
+  Storage::Flush();
 }
 
 void DataManager::ResetData() {
   Reset();
+  // The profile in memory would come back with the next pause or quit.
+  dataReset_ = true;
+  std::error_code ec;
+  const bool fileGone = !std::filesystem::exists(FileData::Path(SAVEFILE), ec);
+  if (!Storage::Flush() || !fileGone) {
+    Log::Error("ResetData: not everything could be deleted yet (" +
+               (fileGone ? Storage::LastWriteError() : "the save file " + FileData::Path(SAVEFILE) + " is still there") +
+               "); the store is tried again on quit");
+    return;
+  }
   Log::Info("ResetData DONE!");
+}
+
+void DataManager::ReportSavesFailing(const std::string& reason) {
+  Log::Error("[DataManager] progress cannot be saved: " + reason);
+  // Without a toast yet the player is told by a later failure.
+  if (savesFailingTold_ || !AdsNotice::showNotice) return;
+  savesFailingTold_ = true;
+  AdsNotice::ShowNotice(kSavesFailingNotice + ": " + reason + ". The game goes on and tries again.", 5);
 }
 
 // ---- derived values -----------------------------------------------------------------------------

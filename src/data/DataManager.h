@@ -47,13 +47,20 @@ class DataManager : public DataManagerBase {
   // Waits frame by frame until the first load has completed.
   static Routine WaitDataLoaded();
   // Re-links the live configuration and profile into the live record and writes the save file.
+  // After ResetData it writes nothing.
   static void Save();
 
   // The load sequence; reads the save file only the first time.
   Routine Load();
-  // Deletes the settings store's keys and the save file, then logs "ResetData DONE!". For debug
-  // controls; the progress record is left alone.
+  // Deletes the settings store's keys and the save file, then logs "ResetData DONE!". The
+  // profile this run still holds in memory is never written back, so the next start is a first
+  // run. For debug controls; the progress record is left alone.
   void ResetData();
+
+  // Tells the player, once per run, that progress cannot be saved (why: "the disk is full").
+  // Every failed store or save-file write reports here; the game goes on either way.
+  static void ReportSavesFailing(const std::string& reason);
+  static inline const std::string kSavesFailingNotice = "Progress cannot be saved";
 
   void Awake() override;
   void Start() override;
@@ -75,4 +82,6 @@ class DataManager : public DataManagerBase {
   static inline std::shared_ptr<::GameConfig> gameConfig_;
   static inline std::shared_ptr<::UserData> userData_;
   static inline bool isLoaded_ = false;
+  static inline bool dataReset_ = false;       // this run reset the stores
+  static inline bool savesFailingTold_ = false;
 };

@@ -86,7 +86,14 @@ void UserDataManager::LoadData() {
     _userData = UserData();
   } else {
     try {
-      _userData = UserData::FromJson(*text);
+      std::vector<std::string> repairs;
+      _userData = UserData::FromJson(*text, &repairs);
+      RepairAgainstCatalogue(_userData, repairs);
+      if (!repairs.empty()) {
+        for (const std::string& repair : repairs) Log::Warning(std::string(kTag) + "progress record: " + repair);
+        // The record as it was stays at hand for support (airtime-save quarantine).
+        if (!KeepCorruptCopy(*text, "the progress record as stored before its repair")) savesBlocked_ = true;
+      }
     } catch (const UserDataFormatError& e) {
       bool kept = KeepCorruptCopy(*text);
       Log::Error(std::string(kTag) + "the stored progress record cannot be read (" + e.what() + "); " +
@@ -98,17 +105,81 @@ void UserDataManager::LoadData() {
   SaveData();
 }
 
-bool UserDataManager::KeepCorruptCopy(const std::string& text) {
+namespace {
+
+// Leaves out the records whose id the catalogue does not know, noting each.
+template <typename T, typename Known>
+void KeepKnown(std::vector<T>& items, const std::string& path, Known known, std::vector<std::string>& repairs) {
+  std::vector<T> kept;
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    if (known(items[i].id)) {
+      kept.push_back(std::move(items[i]));
+    } else {
+      repairs.push_back(path + "[" + std::to_string(i) + "].id: " + std::to_string(items[i].id) +
+                        " is not in the catalogue; record left out");
+    }
+  }
+  items = std::move(kept);
+}
+
+// Replaces a selection the catalogue does not know by a new record's.
+void KnownOrFresh(std::int32_t& id, std::int32_t fresh, const char* path, bool known,
+                  std::vector<std::string>& repairs) {
+  if (known) return;
+  repairs.push_back(std::string(path) + ": " + std::to_string(id) + " is not in the catalogue; using " +
+                    std::to_string(fresh));
+  id = fresh;
+}
+
+}  // namespace
+
+void UserDataManager::RepairAgainstCatalogue(UserData& data, std::vector<std::string>& repairs) {
+  GameDataManager* catalogue = GameDataManager::Instance();
+  if (!catalogue || !catalogue->IsLoaded()) {
+    Log::Warning(std::string(kTag) + "no catalogue: the progress record's ids are not checked");
+    return;
+  }
+  auto item = [catalogue](ItemType type) {
+    return [catalogue, type](std::int32_t id) { return catalogue->GetItemData(type, id) != nullptr; };
+  };
+  auto season = [catalogue](std::int32_t id) { return catalogue->GetRampSeasonData(id) != nullptr; };
+  auto mode = [catalogue](std::int32_t id) { return catalogue->GetGameModeData(static_cast<ModeType>(id)) != nullptr; };
+  const UserData fresh;
+  KnownOrFresh(data.currentCar, fresh.currentCar, "currentCar", item(ItemType::Car)(data.currentCar), repairs);
+  KnownOrFresh(data.currentCharacter, fresh.currentCharacter, "currentCharacter",
+               item(ItemType::Character)(data.currentCharacter), repairs);
+  KnownOrFresh(data.currentRampSeason, fresh.currentRampSeason, "currentRampSeason", season(data.currentRampSeason),
+               repairs);
+  KeepKnown(data.cars, "cars", item(ItemType::Car), repairs);
+  for (std::size_t i = 0; i < data.cars.size(); ++i) {
+    UserCarData& car = data.cars[i];
+    const std::string path = "cars[" + std::to_string(i) + "]";
+    KeepKnown(car.wheels, path + ".wheels", item(ItemType::Wheel), repairs);
+    if (car.wheelID != -1)
+      KnownOrFresh(car.wheelID, UserCarData().wheelID, (path + ".wheelID").c_str(), item(ItemType::Wheel)(car.wheelID),
+                   repairs);
+  }
+  KeepKnown(data.characters, "characters", item(ItemType::Character), repairs);
+  KeepKnown(data.modes, "modes", mode, repairs);
+  KeepKnown(data.rampSeason, "rampSeason", season, repairs);
+}
+
+std::string UserDataManager::NewCorruptKey() {
   auto now = std::chrono::system_clock::now().time_since_epoch();
   std::string key = kCorruptKeyPrefix + std::to_string(std::chrono::duration_cast<std::chrono::seconds>(now).count());
+  std::string candidate = key;
+  for (int n = 1; RecordStore::Exists(candidate); ++n) candidate = key + "." + std::to_string(n);
+  return candidate;
+}
+
+bool UserDataManager::KeepCorruptCopy(const std::string& text, const std::string& what) {
   try {
-    std::string candidate = key;
-    for (int n = 1; RecordStore::Exists(candidate); ++n) candidate = key + "." + std::to_string(n);
+    const std::string candidate = NewCorruptKey();
     RecordStore::Save(candidate, text);
-    Log::Error(std::string(kTag) + "kept the unreadable progress record as \"" + candidate + "\"");
+    Log::Error(std::string(kTag) + "kept " + what + " as \"" + candidate + "\"");
     return true;
   } catch (const std::exception& e) {
-    Log::Error(std::string(kTag) + "cannot keep a copy of the unreadable progress record: " + e.what());
+    Log::Error(std::string(kTag) + "cannot keep a copy of " + what + ": " + e.what());
     return false;
   }
 }

@@ -8,12 +8,18 @@
 // On its first update the manager has the scene loader add the main menu, wherever it was
 // created; a SceneHelper must exist by then.
 //
-// A stored record that cannot be read is kept under "user_data.corrupt." + unix time before a
-// new record replaces it, so the player's data is never overwritten without a copy.
+// The stored record is read field by field: a field of the wrong type or out of range takes a
+// new record's value, a selection the catalogue does not know is replaced and a car, driver,
+// wheel, mode or season record it does not know is left out, each with a warning naming the
+// field; the rest is kept. The stored text as it was (after any repair, or when it cannot be
+// read at all) is kept under "user_data.corrupt." + unix time before the new record replaces
+// it, so the player's data is never overwritten without a copy; airtime-save lists and
+// restores these copies.
 //
 // Main thread only.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "Base/LazySingleton.h"
 #include "data/Tallowin/BaseItemData.h"
@@ -33,6 +39,9 @@ class UserDataManager : public LazySingleton<UserDataManager> {
 
   static constexpr const char* kSingletonName = "UserDataManager";
   static constexpr const char* kCorruptKeyPrefix = "user_data.corrupt.";
+  // A key under kCorruptKeyPrefix that no record uses yet: the prefix, the unix time and, when
+  // taken, a count. Reads the record store (throws StoreError when it cannot).
+  static std::string NewCorruptKey();
 
   // The record. Screens read its fields directly; changes go through the operations below
   // (the level list's play button sets `currentLevel` itself and then calls SaveData).
@@ -133,8 +142,10 @@ class UserDataManager : public LazySingleton<UserDataManager> {
  private:
   Base::Tallowin::UserCarData* FindCar(std::int32_t id);
   UserRampSeasonData* RequireSeason(const char* operation, std::int32_t seasonID);
+  // Fixes what only the catalogue can tell; adds one line per repair.
+  static void RepairAgainstCatalogue(Base::Tallowin::UserData& data, std::vector<std::string>& repairs);
   // Keeps unreadable stored text under its own key; false when even that failed.
-  bool KeepCorruptCopy(const std::string& text);
+  bool KeepCorruptCopy(const std::string& text, const std::string& what = "the unreadable progress record");
 
   bool menuRequested_ = false;
   bool savesBlocked_ = false;  // the unreadable record could not be copied aside

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "Base/FileData.h"
+#include "ads/AdsNotice.h"
 #include "data/DataManager.h"
 #include "data/GameDataJson.h"
 #include "data/DataTestSupport.h"
@@ -250,6 +251,54 @@ TEST_F(DataManagerTest, ResetDeletesTheSettingsAndTheFileButNotTheProgress) {
   EXPECT_TRUE(log.ContainsExact("ResetData DONE!"));
   EXPECT_TRUE(DataManager::IsLoaded());  // the record in memory stays
   EXPECT_NE(DataManager::UserData(), nullptr);
+}
+
+// The profile still in memory after a reset is not written back by the pause or the quit, so
+// the next start is a first run.
+TEST_F(DataManagerTest, AResetIsNotUndoneByThePauseOrTheQuit) {
+  DataManager* manager = StartRun(9);
+  DataManager::UserData()->SetAdInterstitial(4);
+  DataManager::UserData()->totalWin = 3;
+  Engine::ApplicationPause(true);
+  ASSERT_TRUE(fs::exists(SavePath()));
+  SettingsStore::SetInt("RateCount", 4);
+  manager->ResetData();
+  Engine::ApplicationPause(true);
+  Engine::ApplicationPause(false);
+  DataManager::Save();
+  Engine::Quit();
+  EXPECT_FALSE(fs::exists(SavePath()));
+  EndRun();
+
+  StartRun(9);
+  const UserData& user = *DataManager::UserData();
+  EXPECT_TRUE(user.isFirstTime());
+  EXPECT_TRUE(user.isNew());
+  EXPECT_EQ(user.adInterstitial(), 0);
+  EXPECT_EQ(user.totalWin, 0);
+  EXPECT_FALSE(SettingsStore::HasKey("RateCount"));
+}
+
+// A save file that cannot be written: the player hears of it once per run, whatever fails after.
+TEST_F(DataManagerTest, AFailedSaveTellsThePlayerOncePerRun) {
+  std::vector<std::string> notices;
+  AdsNotice::showNotice = [&](const std::string& text, float) { notices.push_back(text); };
+  StartRun(9);
+  fs::create_directories(SavePath());  // the file's place is taken: the rename must fail
+  LogCapture log;
+  DataManager::Save();
+  Engine::ApplicationPause(true);
+  ASSERT_NE(Storage::onWritesFailing, nullptr);
+  Storage::onWritesFailing("the disk is full");
+  ASSERT_EQ(notices.size(), 1u);
+  EXPECT_EQ(notices[0], "Progress cannot be saved: the save file cannot be written. The game goes on and tries again.");
+  EXPECT_EQ(log.Count("[DataManager] progress cannot be saved: "), 3);
+  EndRun();
+  StartRun(9);
+  Storage::onWritesFailing("the disk is full");
+  ASSERT_EQ(notices.size(), 2u) << "a new run tells again";
+  EXPECT_EQ(notices[1], "Progress cannot be saved: the disk is full. The game goes on and tries again.");
+  AdsNotice::showNotice = nullptr;
 }
 
 TEST_F(DataManagerTest, TheAnalyticsStatusLogSeesTheLiveConfiguration) {

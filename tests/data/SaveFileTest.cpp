@@ -1,6 +1,8 @@
 // The save file: GameData against the MS-NRBF graph Mono writes for the game's records, and
 // FileData's reads and writes in the data folder.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <functional>
@@ -185,6 +187,27 @@ TEST_F(FileDataTest, ALeftoverTempFileIsIgnored) {
   FileData::Save(name, *loaded);
   EXPECT_EQ(FileData::Load<GameData>(name)->userData->totalWin, 18);
   EXPECT_FALSE(fs::exists(Path() + ".tmp"));
+}
+
+// Two processes saving into one folder never share a temp file: the name carries the process
+// and a count. A temp file left by a process that died goes with the next save; one of a
+// process that still runs may be in the middle of its write and stays.
+TEST_F(FileDataTest, TempNamesAreThisProcesssOwnAndStaleOnesAreSweptAway) {
+  const std::string a = FileData::TempPath(Path()), b = FileData::TempPath(Path());
+  EXPECT_NE(a, b);
+  EXPECT_EQ(a.rfind(Path() + ".tmp" + std::to_string(getpid()) + "-", 0), 0u) << a;
+
+  pid_t child = fork();
+  if (child == 0) _exit(0);
+  waitpid(child, nullptr, 0);  // a process that has ended
+  const std::string dead = Path() + ".tmp" + std::to_string(child) + "-0";
+  const std::string alive = Path() + ".tmp" + std::to_string(getppid()) + "-3";
+  WriteFile(dead, std::string("torn"));
+  WriteFile(alive, std::string("being written"));
+  FileData::Save(name, data_test::EveryFieldChanged());
+  EXPECT_FALSE(fs::exists(dead));
+  EXPECT_TRUE(fs::exists(alive));
+  EXPECT_EQ(FileData::Load<GameData>(name)->userData->totalWin, 17);
 }
 
 TEST_F(FileDataTest, AnUnreadableFileIsKeptAsideBeforeTheNextSave) {

@@ -1,3 +1,4 @@
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -46,6 +47,12 @@ class UserDataManagerTest : public EngineTest {
   }
   static const BaseItemData* Item(ItemType type, int id) { return GameDataManager::Instance()->GetItemData(type, id); }
   static std::string Stored() { return RecordStore::Load(kKey).value_or(""); }
+  static std::vector<std::string> CorruptCopies() {
+    std::vector<std::string> copies;
+    for (const std::string& key : RecordStore::Keys())
+      if (key.rfind(UserDataManager::kCorruptKeyPrefix, 0) == 0) copies.push_back(key);
+    return copies;
+  }
 
   static UserLevelData Result(int levelID, int mainStars, std::vector<int> subStars) {
     UserLevelData data;
@@ -135,9 +142,7 @@ TEST_F(UserDataManagerTest, UnreadableRecordIsKeptAsideAndANewOneStarted) {
   const std::pair<const char*, const char*> kBad[] = {
       {"{\"coin\": 5", "not JSON text"},
       {"[1, 2, 3]", "expected an object at the top"},
-      {R"({"coin": "lots"})", "coin: expected a whole number"},
-      {R"({"cars": [{"id": 0, "isUnlocked": 1}]})", "cars[0].isUnlocked: expected true or false"},
-      {R"({"coin": 99999999999})", "coin: out of range"},
+      {"\"coin\"", "expected an object at the top"},
   };
   for (auto [text, why] : kBad) {
     SCOPED_TRACE(text);
@@ -147,15 +152,104 @@ TEST_F(UserDataManagerTest, UnreadableRecordIsKeptAsideAndANewOneStarted) {
     UserDataManager* m = Restart();
     EXPECT_EQ(m->GetUserCoin(), 0);
     EXPECT_EQ(m->_userData.characters.size(), 3u);
-    std::vector<std::string> copies;
-    for (const std::string& key : RecordStore::Keys())
-      if (key.rfind(UserDataManager::kCorruptKeyPrefix, 0) == 0) copies.push_back(key);
+    std::vector<std::string> copies = CorruptCopies();
     ASSERT_EQ(copies.size(), 1u);
     EXPECT_EQ(RecordStore::Load(copies[0]).value(), text);
     EXPECT_TRUE(log.Contains(std::string("[UserDataManager] the stored progress record cannot be read (") + why));
     EXPECT_TRUE(log.Contains("kept the unreadable progress record as \"" + copies[0] + "\""));
     EXPECT_NO_THROW(UserData::FromJson(Stored())) << "the new record replaced the bad one";
   }
+}
+
+// One bad field costs that field only: it takes a new record's value with a warning naming it,
+// ids the shipped catalogue does not know go, and everything else the player earned stays.
+TEST_F(UserDataManagerTest, OneBadFieldIsRepairedAloneAndTheRestIsKept) {
+  const json good = json::parse(R"({
+    "coin": 130, "highestLevel": 2, "currentLevel": 1, "currentCar": 1, "currentCharacter": 2,
+    "currentRampSeason": 0,
+    "cars": [{"id": 0, "currentUnlockAmount": 0, "isUnlocked": true, "carColor": "", "wheelID": 0,
+              "wheels": [{"id": 0, "currentUnlockAmount": 0, "isUnlocked": true}]},
+             {"id": 1, "currentUnlockAmount": 0, "isUnlocked": true, "carColor": "#FF0000", "wheelID": 1,
+              "wheels": [{"id": 0, "currentUnlockAmount": 0, "isUnlocked": true},
+                         {"id": 1, "currentUnlockAmount": 0, "isUnlocked": true}]}],
+    "rampSeason": [{"id": 0, "currentUnlockAmount": 0, "isUnlocked": true, "totalStar": 5, "highestLevel": 2,
+                    "currentLevel": 1,
+                    "levels": [{"levelID": 0, "mainMission": {"missionType": "Time", "missionStar": 3},
+                                "subMissions": [{"missionType": "Drift", "missionStar": 1}]},
+                               {"levelID": 1, "mainMission": {"missionType": "Time", "missionStar": 1},
+                                "subMissions": []}]}],
+    "jumpMode": {"highestLevel": 2, "currentLevel": 1}})");
+  struct Case {
+    const char* pointer;  // the field spoiled
+    json value;
+    const char* warning;  // what the warning says about it
+    std::function<void(const UserData&)> check;
+  };
+  const Case kCases[] = {
+      {"/coin", "130", "coin: expected a whole number, found \"130\"; using 0",
+       [](const UserData& d) { EXPECT_EQ(d.coin, 0); }},
+      {"/coin", -50, "coin: out of range", [](const UserData& d) { EXPECT_EQ(d.coin, 0); }},
+      {"/rampSeason/0/levels/0/mainMission/missionStar", 99,
+       "rampSeason[0].levels[0].mainMission.missionStar: out of range (0 to 3)",
+       [](const UserData& d) { EXPECT_EQ(d.rampSeason[0].levels[0].mainMission.missionStar, 0); }},
+      {"/rampSeason/0/levels/0/subMissions/0/missionStar", 2,
+       "rampSeason[0].levels[0].subMissions[0].missionStar: out of range (0 to 1)",
+       [](const UserData& d) { EXPECT_EQ(d.rampSeason[0].levels[0].subMissions[0].missionStar, 0); }},
+      {"/rampSeason/0/totalStar", -3, "rampSeason[0].totalStar: out of range",
+       [](const UserData& d) { EXPECT_EQ(d.rampSeason[0].totalStar, 0); }},
+      {"/currentCar", 77, "currentCar: 77 is not in the catalogue; using 0",
+       [](const UserData& d) { EXPECT_EQ(d.currentCar, 0); }},
+      {"/cars/1/id", 99, "cars[1].id: 99 is not in the catalogue; record left out",
+       [](const UserData& d) { EXPECT_EQ(d.cars.size(), 1u); }},
+      {"/cars/1/wheelID", 40, "cars[1].wheelID: 40 is not in the catalogue; using 0",
+       [](const UserData& d) { EXPECT_EQ(d.cars[1].wheelID, 0); }},
+      {"/cars/1/isUnlocked", 1, "cars[1].isUnlocked: expected true or false",
+       [](const UserData& d) { EXPECT_FALSE(d.cars[1].isUnlocked); }},
+      {"/currentRampSeason", 12, "currentRampSeason: 12 is not in the catalogue",
+       [](const UserData& d) { EXPECT_EQ(d.currentRampSeason, 0); }},
+      {"/jumpMode", json::array(), "jumpMode: expected an object",
+       [](const UserData& d) { EXPECT_EQ(d.jumpMode.highestLevel, 0); }},
+      {"/rampSeason/0/levels/1", "level", "rampSeason[0].levels[1]: expected an object, found \"level\"",
+       [](const UserData& d) { EXPECT_EQ(d.rampSeason[0].levels.size(), 1u); }},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.pointer);
+    json bad = good;
+    bad[json::json_pointer(c.pointer)] = c.value;
+    Storage::OpenInMemory();
+    RecordStore::Save(kKey, bad.dump());
+    LogCapture log;
+    UserDataManager* m = Restart();
+    const UserData& d = m->_userData;
+    c.check(d);
+    EXPECT_TRUE(log.Contains(std::string("[UserDataManager] progress record: ") + c.warning)) << ::testing::PrintToString(log.Texts());
+    EXPECT_EQ(log.Count("[UserDataManager] progress record: "), 1) << "only the spoiled field";
+    // The rest as it was.
+    json kept = json::parse(Stored());
+    json expected = good;
+    for (const char* field : {"highestLevel", "currentCharacter", "currentLevel"}) EXPECT_EQ(kept[field], expected[field]);
+    if (std::string(c.pointer) != "/coin") {
+      EXPECT_EQ(d.coin, 130);
+    }
+    if (std::string(c.pointer).rfind("/rampSeason", 0) != 0) {
+      EXPECT_EQ(kept["rampSeason"], good["rampSeason"]);
+    }
+    // The record as stored stays at hand.
+    std::vector<std::string> copies = CorruptCopies();
+    ASSERT_EQ(copies.size(), 1u);
+    EXPECT_EQ(RecordStore::Load(copies[0]).value(), bad.dump());
+  }
+}
+
+TEST_F(UserDataManagerTest, AGoodRecordLoadsWithoutRepairsOrCopies) {
+  UserDataManager* m = Manager();
+  m->UpdateUserCoin(40);
+  m->SetCarWheel(0, -1);  // stored for a car that is not unlocked
+  m->SaveData();
+  LogCapture log;
+  Restart();
+  EXPECT_EQ(log.Count("progress record: "), 0) << ::testing::PrintToString(log.Texts());
+  EXPECT_TRUE(CorruptCopies().empty());
 }
 
 TEST_F(UserDataManagerTest, TwoUnreadableRecordsInOneSecondKeepBothCopies) {
@@ -180,7 +274,11 @@ TEST_F(UserDataManagerTest, CoinChangesRaiseOldAndNewBalanceAndAreSaved) {
   EXPECT_THAT(seen, ElementsAre(std::pair(0, 500), std::pair(500, -200)));
   EXPECT_FALSE(m->IsEnoughCoin(1));
   EXPECT_TRUE(m->IsEnoughCoin(-200));
-  EXPECT_EQ(Restart()->GetUserCoin(), -200);
+  EXPECT_EQ(json::parse(Stored())["coin"], -200);
+  // A stored balance below zero is not one the game can mean: the next start repairs it.
+  LogCapture log;
+  EXPECT_EQ(Restart()->GetUserCoin(), 0);
+  EXPECT_TRUE(log.Contains("progress record: coin: out of range"));
 }
 
 TEST_F(UserDataManagerTest, CoinBalanceSaturatesInsteadOfWrapping) {

@@ -15,7 +15,9 @@
 
 #include "nrbf/GameDataGraph.h"
 #include "platform/serial/Nrbf.h"
+#include "platform/app/DataFolderLock.h"
 #include "platform/store/Storage.h"
+#include "support/Process.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -230,6 +232,81 @@ TEST_F(SaveToolStoreTest, ProgressAndSettingsOfADataFolder) {
   ToolRun none = Tool({"progress", dir.str()});
   EXPECT_EQ(none.exitCode, 1);
   EXPECT_NE(none.err.find("no progress record"), std::string::npos) << none.err;
+}
+
+// The game keeps a spoiled record aside when it repairs it at a start; support lists the kept
+// records and puts one back once the player's fault is understood.
+TEST_F(SaveToolStoreTest, QuarantinedRecordsAreListedAndOneCanBeRestored) {
+  const std::string db = (dir.path() / Storage::kFileName).string();
+  const std::string spoiled =
+      R"({"coin":"130","highestLevel":2,"rampSeason":[{"id":0,"isUnlocked":true,"totalStar":4,"highestLevel":1,)"
+      R"("levels":[{"levelID":0,"mainMission":{"missionType":"Time","missionStar":3},"subMissions":[]}]}]})";
+  Storage::Open(db);
+  RecordStore::Save("user_data", spoiled);
+  RecordStore::Save("user_data.corrupt.1700000000", "{not json");
+  Storage::Close();
+  ProcessResult game = RunCommand(std::string(AIRTIME_BIN_DIR) + "/airtime --headless --seconds 6 --quiet --data-dir " +
+                                  Quote(dir.str()));
+  ASSERT_EQ(game.exitCode, 0) << game.output;
+  EXPECT_NE(game.output.find("progress record: coin: expected a whole number"), std::string::npos) << game.output;
+
+  ToolRun list = Tool({"quarantine", dir.str()});
+  ASSERT_EQ(list.exitCode, 0) << list.err;
+  std::vector<std::string> lines;
+  for (std::size_t at = 0, end; (end = list.out.find('\n', at)) != std::string::npos; at = end + 1)
+    lines.push_back(list.out.substr(at, end - at));
+  ASSERT_EQ(lines.size(), 2u) << list.out;
+  EXPECT_EQ(lines[0], "user_data.corrupt.1700000000\t2023-11-14 22:13:20\t9 bytes\tunreadable: not JSON text");
+  const std::string key = lines[1].substr(0, lines[1].find('\t'));
+  EXPECT_NE(lines[1].find("coins 0, 1 car(s), 1 level(s) played, 4 star(s), 1 field(s) to repair"), std::string::npos)
+      << lines[1];
+
+  ToolRun restored = Tool({"restore", dir.str(), key});
+  ASSERT_EQ(restored.exitCode, 0) << restored.err;
+  EXPECT_NE(restored.out.find("restored " + key + " as the progress record; the one it replaced is kept as "),
+            std::string::npos)
+      << restored.out;
+  Storage::Open(db);
+  EXPECT_EQ(RecordStore::Load("user_data").value_or(""), spoiled);
+  EXPECT_FALSE(RecordStore::Exists(key));
+  std::size_t kept = 0;
+  for (const std::string& k : RecordStore::Keys()) kept += k.rfind("user_data.corrupt.", 0) == 0 ? 1 : 0;
+  EXPECT_EQ(kept, 2u) << "the repaired record it replaced is kept in turn";
+  Storage::Close();
+
+  struct Case {
+    std::vector<std::string> args;
+    const char* message;
+  };
+  const Case refused[] = {
+      {{"restore", dir.str(), "user_data"}, "is not a kept record"},
+      {{"restore", dir.str(), "user_data.corrupt.1"}, "no kept record \"user_data.corrupt.1\""},
+      {{"restore", dir.str(), "user_data.corrupt.1700000000"}, "cannot be read (not JSON text); not restored"},
+      {{"restore", dir.str()}, "usage: airtime-save restore DIR KEY"},
+      {{"quarantine", File("nowhere")}, "no such folder"},
+  };
+  for (const Case& c : refused) {
+    SCOPED_TRACE(c.message);
+    ToolRun run = Tool(c.args);
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+  }
+  Storage::Open(db);
+  EXPECT_EQ(RecordStore::Load("user_data").value_or(""), spoiled) << "a refused restore changes nothing";
+  Storage::Close();
+}
+
+// A restore under a running game would be overwritten by its next save: it is refused.
+TEST_F(SaveToolStoreTest, RestoreWaitsForTheGameToQuit) {
+  Storage::Open((dir.path() / Storage::kFileName).string());
+  RecordStore::Save("user_data.corrupt.1700000000", "{}");
+  Storage::Close();
+  DataFolderLock game;
+  std::string error;
+  ASSERT_TRUE(game.Acquire(dir.str(), error)) << error;
+  ToolRun run = Tool({"restore", dir.str(), "user_data.corrupt.1700000000"});
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_NE(run.err.find("is in use by another copy of the game"), std::string::npos) << run.err;
 }
 
 }  // namespace

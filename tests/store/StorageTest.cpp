@@ -1,9 +1,15 @@
 #include <filesystem>
+#include <chrono>
 #include <fstream>
+#include <memory>
+#include <thread>
 
 #include <gtest/gtest.h>
 
+#include "platform/core/Log.h"
 #include "platform/store/Storage.h"
+#include "store/FaultyDisk.h"
+#include "store/ForeignLock.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -64,6 +70,119 @@ TEST(StorageTest, DamagedOrReadOnlyFileIsRefusedAndLeftAlone) {
     Storage::Close();
     std::filesystem::permissions(ro, std::filesystem::perms::owner_read);
     EXPECT_THROW(Storage::Open(ro), StoreError);
+  }
+}
+
+class StorageFaultTest : public ::testing::Test {
+ protected:
+  TempDir dir;
+  std::string db = dir.File("airtime.db");
+  std::vector<std::string> failing;
+
+  void SetUp() override {
+    Storage::SetBusyTimeout(20);
+    Storage::onWritesFailing = [this](const std::string& reason) { failing.push_back(reason); };
+  }
+  void TearDown() override {
+    Storage::Close();
+    Storage::onWritesFailing = nullptr;
+    Storage::SetBusyTimeout(Storage::kBusyTimeoutMs);
+  }
+};
+
+// A locked file: writes return, reads see them, the game is told once, and the next write
+// after the lock is gone saves everything that waited.
+TEST_F(StorageFaultTest, WritesToALockedFileWaitInMemoryAndAreSavedLater) {
+  Storage::Open(db);
+  SettingsStore::SetInt("RateCount", 1);
+  {
+    ForeignLock other(db);
+    ASSERT_TRUE(other.locked());
+    LogCapture log;
+    EXPECT_NO_THROW(SettingsStore::SetInt("RateCount", 2));
+    EXPECT_NO_THROW(RecordStore::Save("user_data", "{\"coin\":5}"));
+    EXPECT_NO_THROW(SettingsStore::DeleteKey("yearSelected"));
+    EXPECT_EQ(SettingsStore::GetInt("RateCount"), 2);
+    EXPECT_EQ(RecordStore::Load("user_data").value_or(""), "{\"coin\":5}");
+    EXPECT_TRUE(Storage::HasPendingWrites());
+    EXPECT_FALSE(Storage::Flush());
+    ASSERT_EQ(failing.size(), 1u) << "told once while the failure lasts";
+    EXPECT_NE(failing[0].find("in use by another program"), std::string::npos) << failing[0];
+    EXPECT_TRUE(log.Contains("[Storage] cannot write the data store"));
+  }
+  EXPECT_TRUE(Storage::Flush());
+  EXPECT_FALSE(Storage::HasPendingWrites());
+  EXPECT_EQ(Storage::LastWriteError(), "");
+  Storage::Close();
+  Storage::Open(db);
+  EXPECT_EQ(SettingsStore::GetInt("RateCount"), 2);
+  EXPECT_EQ(RecordStore::Load("user_data").value_or(""), "{\"coin\":5}");
+}
+
+// A lock held for a moment (a backup tool, a second reader) is waited out, not failed.
+TEST_F(StorageFaultTest, AShortForeignLockIsWaitedFor) {
+  Storage::SetBusyTimeout(Storage::kBusyTimeoutMs);
+  Storage::Open(db);
+  auto other = std::make_unique<ForeignLock>(db);
+  ASSERT_TRUE(other->locked());
+  std::thread release([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    other->Release();
+  });
+  SettingsStore::SetInt("RateCount", 7);
+  release.join();
+  EXPECT_FALSE(Storage::HasPendingWrites()) << Storage::LastWriteError();
+  EXPECT_TRUE(failing.empty());
+}
+
+TEST_F(StorageFaultTest, AFullDiskLosesNothingThatLaterFits) {
+  FaultyDisk disk;
+  Storage::Open(db);
+  RecordStore::Save("user_data", "{\"coin\":1}");
+  disk.full = true;
+  EXPECT_NO_THROW(RecordStore::Save("user_data", "{\"coin\":2}"));
+  EXPECT_NO_THROW(SettingsStore::SetFloat("MusicManager", 0.5f));
+  ASSERT_EQ(failing.size(), 1u);
+  EXPECT_EQ(failing[0].rfind("the disk is full", 0), 0u) << failing[0];
+  EXPECT_EQ(RecordStore::Keys(), std::vector<std::string>{"user_data"});
+  disk.full = false;
+  // Closing tries once more: what waited reaches the file.
+  Storage::Close();
+  Storage::Open(db);
+  EXPECT_EQ(RecordStore::Load("user_data").value_or(""), "{\"coin\":2}");
+  EXPECT_FLOAT_EQ(SettingsStore::GetFloat("MusicManager"), 0.5f);
+}
+
+TEST_F(StorageFaultTest, AFullDiskAtStartIsNamedAsOneNotAsDamage) {
+  {
+    Storage::Open(db);
+    SettingsStore::SetInt("RateCount", 3);
+    Storage::Close();
+  }
+  FaultyDisk disk;
+  disk.full = true;
+  try {
+    Storage::Open(db);
+    FAIL() << "a store that cannot be written to must not open";
+  } catch (const StoreError& e) {
+    const std::string what = e.what();
+    EXPECT_NE(what.find("the disk is full"), std::string::npos) << what;
+    EXPECT_EQ(what.find("damaged"), std::string::npos) << what;
+  }
+  disk.full = false;
+  Storage::Open(db);
+  EXPECT_EQ(SettingsStore::GetInt("RateCount"), 3) << "the file was left as it was";
+}
+
+// Every commit is on the disk before the write returns, so a power cut cannot take back a
+// level's result that the game has already shown as saved.
+TEST_F(StorageFaultTest, EveryCommitIsSyncedToTheDisk) {
+  FaultyDisk disk;
+  Storage::Open(db);
+  for (int i = 0; i < 3; ++i) {
+    const int before = disk.syncs;
+    RecordStore::Save("user_data", "{\"coin\":" + std::to_string(i) + "}");
+    EXPECT_GE(disk.syncs - before, 1) << "commit " << i;
   }
 }
 

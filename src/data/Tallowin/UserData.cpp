@@ -74,11 +74,9 @@ json WritePlainItem(const UserItemBaseData& item) {
   return out;
 }
 
-// ---- reading: absent members keep their value, wrong types throw ---------------------------
-
-[[noreturn]] void Fail(const std::string& path, const std::string& what) {
-  throw UserDataFormatError(path + ": " + what);
-}
+// ---- reading: field by field ------------------------------------------------------------------
+// An absent member keeps a new record's value. A member of the wrong type or out of range keeps
+// it too, and the repair is noted with the member's path; the rest of the record is read.
 
 std::string Join(const std::string& path, const char* key) { return path.empty() ? key : path + "." + key; }
 
@@ -87,90 +85,117 @@ const json* Member(const json& obj, const char* key) {
   return it == obj.end() ? nullptr : &*it;
 }
 
-void Read(const json& obj, const std::string& path, const char* key, std::int32_t& out) {
-  const json* v = Member(obj, key);
-  if (!v) return;
-  if (!v->is_number_integer()) Fail(Join(path, key), "expected a whole number");
-  if (v->is_number_unsigned() ? v->get<std::uint64_t>() > static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max())
-                              : (v->get<std::int64_t>() < std::numeric_limits<std::int32_t>::min() ||
-                                 v->get<std::int64_t>() > std::numeric_limits<std::int32_t>::max()))
-    Fail(Join(path, key), "out of range");
-  out = static_cast<std::int32_t>(v->get<std::int64_t>());
-}
+struct Reader {
+  std::vector<std::string>* repairs;
 
-void Read(const json& obj, const std::string& path, const char* key, bool& out) {
-  const json* v = Member(obj, key);
-  if (!v) return;
-  if (!v->is_boolean()) Fail(Join(path, key), "expected true or false");
-  out = v->get<bool>();
-}
-
-void Read(const json& obj, const std::string& path, const char* key, std::string& out) {
-  const json* v = Member(obj, key);
-  if (!v) return;
-  if (!v->is_string()) Fail(Join(path, key), "expected text");
-  out = v->get<std::string>();
-}
-
-const json* ReadObject(const json& obj, const std::string& path, const char* key) {
-  const json* v = Member(obj, key);
-  if (v && !v->is_object()) Fail(Join(path, key), "expected an object");
-  return v;
-}
-
-// A list member replaces the list; each element starts as a new record of its type.
-template <typename T, typename ReadElement>
-void ReadList(const json& obj, const std::string& path, const char* key, std::vector<T>& out, ReadElement read) {
-  const json* v = Member(obj, key);
-  if (!v) return;
-  if (!v->is_array()) Fail(Join(path, key), "expected a list");
-  out.clear();
-  for (std::size_t i = 0; i < v->size(); ++i) {
-    std::string p = Join(path, key) + "[" + std::to_string(i) + "]";
-    const json& element = (*v)[i];
-    if (!element.is_object()) Fail(p, "expected an object");
-    T item;
-    read(element, p, item);
-    out.push_back(std::move(item));
+  void Repair(const std::string& path, const std::string& what, const std::string& kept) const {
+    if (repairs) repairs->push_back(path + ": " + what + "; using " + kept);
   }
-}
 
-void ReadItem(const json& obj, const std::string& path, UserItemBaseData& item) {
-  Read(obj, path, "id", item.id);
-  Read(obj, path, "currentUnlockAmount", item.currentUnlockAmount);
-  Read(obj, path, "isUnlocked", item.isUnlocked);
+  void Int(const json& obj, const std::string& path, const char* key, std::int32_t& out,
+           std::int64_t min = std::numeric_limits<std::int32_t>::min(),
+           std::int64_t max = std::numeric_limits<std::int32_t>::max()) const {
+    const json* v = Member(obj, key);
+    if (!v) return;
+    const std::string at = Join(path, key);
+    if (!v->is_number_integer()) return Repair(at, "expected a whole number, found " + Shown(*v), std::to_string(out));
+    const bool inRange = v->is_number_unsigned() ? v->get<std::uint64_t>() <= static_cast<std::uint64_t>(max)
+                                                 : v->get<std::int64_t>() >= min && v->get<std::int64_t>() <= max;
+    if (!inRange)
+      return Repair(at, "out of range (" + std::to_string(min) + " to " + std::to_string(max) + "), found " + v->dump(),
+                    std::to_string(out));
+    out = static_cast<std::int32_t>(v->get<std::int64_t>());
+  }
+
+  void Bool(const json& obj, const std::string& path, const char* key, bool& out) const {
+    const json* v = Member(obj, key);
+    if (!v) return;
+    if (!v->is_boolean()) return Repair(Join(path, key), "expected true or false, found " + Shown(*v), out ? "true" : "false");
+    out = v->get<bool>();
+  }
+
+  void Text(const json& obj, const std::string& path, const char* key, std::string& out) const {
+    const json* v = Member(obj, key);
+    if (!v) return;
+    if (!v->is_string()) return Repair(Join(path, key), "expected text, found " + Shown(*v), "\"" + out + "\"");
+    out = v->get<std::string>();
+  }
+
+  // The object under `key`, or null when it is absent or (repaired) not an object.
+  const json* Object(const json& obj, const std::string& path, const char* key) const {
+    const json* v = Member(obj, key);
+    if (v && !v->is_object()) {
+      Repair(Join(path, key), "expected an object, found " + Shown(*v), "the new record's values");
+      return nullptr;
+    }
+    return v;
+  }
+
+  // A list member replaces the list; each element starts as a new record of its type, and an
+  // element that is not an object is left out.
+  template <typename T, typename ReadElement>
+  void List(const json& obj, const std::string& path, const char* key, std::vector<T>& out, ReadElement read) const {
+    const json* v = Member(obj, key);
+    if (!v) return;
+    if (!v->is_array()) return Repair(Join(path, key), "expected a list, found " + Shown(*v), "the new record's list");
+    out.clear();
+    for (std::size_t i = 0; i < v->size(); ++i) {
+      std::string p = Join(path, key) + "[" + std::to_string(i) + "]";
+      const json& element = (*v)[i];
+      if (!element.is_object()) {
+        Repair(p, "expected an object, found " + Shown(element), "nothing (left out)");
+        continue;
+      }
+      T item;
+      read(*this, element, p, item);
+      out.push_back(std::move(item));
+    }
+  }
+
+  // A short sight of a wrong value for the warning.
+  static std::string Shown(const json& v) {
+    std::string text = v.dump(-1, ' ', false, json::error_handler_t::replace);
+    return text.size() > 40 ? text.substr(0, 37) + "..." : text;
+  }
+};
+
+void ReadItem(const Reader& r, const json& obj, const std::string& path, UserItemBaseData& item) {
+  r.Int(obj, path, "id", item.id);
+  r.Int(obj, path, "currentUnlockAmount", item.currentUnlockAmount);
+  r.Bool(obj, path, "isUnlocked", item.isUnlocked);
 }
 
 template <typename T>
-void ReadPlainItem(const json& obj, const std::string& path, T& item) {
-  ReadItem(obj, path, item);
+void ReadPlainItem(const Reader& r, const json& obj, const std::string& path, T& item) {
+  ReadItem(r, obj, path, item);
 }
 
-void ReadCar(const json& obj, const std::string& path, UserCarData& car) {
-  ReadItem(obj, path, car);
-  Read(obj, path, "carColor", car.carColor);
-  Read(obj, path, "wheelID", car.wheelID);
-  ReadList(obj, path, "wheels", car.wheels, ReadPlainItem<UserWheelData>);
+void ReadCar(const Reader& r, const json& obj, const std::string& path, UserCarData& car) {
+  ReadItem(r, obj, path, car);
+  r.Text(obj, path, "carColor", car.carColor);
+  r.Int(obj, path, "wheelID", car.wheelID, -1);  // -1: a wheel chosen for a locked car
+  r.List(obj, path, "wheels", car.wheels, ReadPlainItem<UserWheelData>);
 }
 
-template <typename T>
-void ReadMission(const json& obj, const std::string& path, T& mission) {
-  Read(obj, path, "missionType", mission.missionType);
-  Read(obj, path, "missionStar", mission.missionStar);
+template <typename T, int MaxStars>
+void ReadMission(const Reader& r, const json& obj, const std::string& path, T& mission) {
+  r.Text(obj, path, "missionType", mission.missionType);
+  r.Int(obj, path, "missionStar", mission.missionStar, 0, MaxStars);
 }
 
-void ReadLevel(const json& obj, const std::string& path, UserLevelData& level) {
-  Read(obj, path, "levelID", level.levelID);
-  if (const json* main = ReadObject(obj, path, "mainMission")) ReadMission(*main, Join(path, "mainMission"), level.mainMission);
-  ReadList(obj, path, "subMissions", level.subMissions, ReadMission<UserLevelDataSubMission>);
+void ReadLevel(const Reader& r, const json& obj, const std::string& path, UserLevelData& level) {
+  r.Int(obj, path, "levelID", level.levelID, 0);
+  if (const json* main = r.Object(obj, path, "mainMission"))
+    ReadMission<UserLevelDataMainMission, 3>(r, *main, Join(path, "mainMission"), level.mainMission);
+  r.List(obj, path, "subMissions", level.subMissions, ReadMission<UserLevelDataSubMission, 1>);
 }
 
-void ReadSeason(const json& obj, const std::string& path, UserRampSeasonData& season) {
-  ReadItem(obj, path, season);
-  Read(obj, path, "totalStar", season.totalStar);
-  Read(obj, path, "highestLevel", season.highestLevel);
-  Read(obj, path, "currentLevel", season.currentLevel);
-  ReadList(obj, path, "levels", season.levels, ReadLevel);
+void ReadSeason(const Reader& r, const json& obj, const std::string& path, UserRampSeasonData& season) {
+  ReadItem(r, obj, path, season);
+  r.Int(obj, path, "totalStar", season.totalStar, 0);
+  r.Int(obj, path, "highestLevel", season.highestLevel, 0);
+  r.Int(obj, path, "currentLevel", season.currentLevel, 0);
+  r.List(obj, path, "levels", season.levels, ReadLevel);
 }
 
 }  // namespace
@@ -201,25 +226,26 @@ std::string UserData::ToJson() const {
   return out.dump(-1, ' ', false, json::error_handler_t::replace);
 }
 
-UserData UserData::FromJson(const std::string& text) {
+UserData UserData::FromJson(const std::string& text, std::vector<std::string>* repairs) {
   json root = json::parse(text, nullptr, false);
   if (root.is_discarded()) throw UserDataFormatError("not JSON text");
   if (!root.is_object()) throw UserDataFormatError("expected an object at the top");
+  const Reader r{repairs};
   UserData data;
   const std::string path;
-  Read(root, path, "coin", data.coin);
-  Read(root, path, "highestLevel", data.highestLevel);
-  Read(root, path, "currentLevel", data.currentLevel);
-  Read(root, path, "currentCar", data.currentCar);
-  Read(root, path, "currentCharacter", data.currentCharacter);
-  Read(root, path, "currentRampSeason", data.currentRampSeason);
-  ReadList(root, path, "cars", data.cars, ReadCar);
-  ReadList(root, path, "characters", data.characters, ReadPlainItem<UserCharacterData>);
-  ReadList(root, path, "modes", data.modes, ReadPlainItem<UserModeData>);
-  ReadList(root, path, "rampSeason", data.rampSeason, ReadSeason);
-  if (const json* jump = ReadObject(root, path, "jumpMode")) {
-    Read(*jump, "jumpMode", "highestLevel", data.jumpMode.highestLevel);
-    Read(*jump, "jumpMode", "currentLevel", data.jumpMode.currentLevel);
+  r.Int(root, path, "coin", data.coin, 0);
+  r.Int(root, path, "highestLevel", data.highestLevel, 0);
+  r.Int(root, path, "currentLevel", data.currentLevel, 0);
+  r.Int(root, path, "currentCar", data.currentCar);
+  r.Int(root, path, "currentCharacter", data.currentCharacter);
+  r.Int(root, path, "currentRampSeason", data.currentRampSeason);
+  r.List(root, path, "cars", data.cars, ReadCar);
+  r.List(root, path, "characters", data.characters, ReadPlainItem<UserCharacterData>);
+  r.List(root, path, "modes", data.modes, ReadPlainItem<UserModeData>);
+  r.List(root, path, "rampSeason", data.rampSeason, ReadSeason);
+  if (const json* jump = r.Object(root, path, "jumpMode")) {
+    r.Int(*jump, "jumpMode", "highestLevel", data.jumpMode.highestLevel, 0);
+    r.Int(*jump, "jumpMode", "currentLevel", data.jumpMode.currentLevel, 0);
   }
   return data;
 }

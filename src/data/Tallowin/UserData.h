@@ -32,10 +32,12 @@ class UserData {
 
   // JSON text whose members carry the field names above, in this order.
   std::string ToJson() const;
-  // Reads a record written by ToJson. Members that are absent keep a new record's values;
-  // text that does not parse or a member of the wrong type throws UserDataFormatError naming
-  // the member.
-  static UserData FromJson(const std::string& text);
+  // Reads a record written by ToJson, field by field. Members that are absent keep a new
+  // record's values; so does a member of the wrong type or out of range (coins and levels below
+  // 0, stars above 3 or 1), and each such repair is added to `repairs` as "path: what; using
+  // value". Only text that does not parse, or is not an object, throws UserDataFormatError.
+  // Ids are not checked against the catalogue here (the progress manager does that).
+  static UserData FromJson(const std::string& text, std::vector<std::string>* repairs = nullptr);
 };
 
 struct UserDataFormatError : std::runtime_error {

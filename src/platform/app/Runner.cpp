@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <iostream>
 
+#include "platform/app/DataFolderLock.h"
 #include "platform/app/DesktopHost.h"
 #include "platform/audio/Audio.h"
 #include "platform/core/Application.h"
@@ -71,6 +72,12 @@ int RunGame(const LaunchOptions& options, const GameHooks& hooks) {
   if (!PrepareDataFolder(dataDir, error)) {
     Log::Error(error);
     return 1;
+  }
+  // Two copies on one folder would each overwrite the other's progress: the second one stops.
+  DataFolderLock folderLock;
+  if (!folderLock.Acquire(dataDir, error)) {
+    Log::Error("airtime: " + error);
+    return kExitFolderInUse;
   }
   Application::SetPersistentDataPath(dataDir);
   Application::SetHeadless(options.headless);

@@ -15,4 +15,7 @@ struct GameHooks {
   std::string firstScene;  // by name; empty uses build index 0
 };
 
+// Exit codes: 0 after a normal end, 1 when the game cannot start or run, 3 when another copy
+// of the game already runs on the data folder.
+constexpr int kExitFolderInUse = 3;
 int RunGame(const LaunchOptions& options, const GameHooks& hooks);
