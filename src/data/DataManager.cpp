@@ -13,6 +13,7 @@
 #include "platform/core/Application.h"
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
+#include "platform/core/Localization.h"
 #include "platform/core/Log.h"
 #include "platform/store/Storage.h"
 #include "services/FirebaseManager.h"
@@ -206,7 +207,7 @@ void DataManager::ReportSavesFailing(const std::string& reason) {
   // Without a toast yet the player is told by a later failure.
   if (savesFailingTold_ || !AdsNotice::showNotice) return;
   savesFailingTold_ = true;
-  AdsNotice::ShowNotice(kSavesFailingNotice + ": " + reason + ". The game goes on and tries again.", 5);
+  AdsNotice::ShowNotice(Tr(kSavesFailingNotice, reason), 5);
 }
 
 // ---- derived values -----------------------------------------------------------------------------

@@ -60,7 +60,7 @@ class DataManager : public DataManagerBase {
   // Tells the player, once per run, that progress cannot be saved (why: "the disk is full").
   // Every failed store or save-file write reports here; the game goes on either way.
   static void ReportSavesFailing(const std::string& reason);
-  static inline const std::string kSavesFailingNotice = "Progress cannot be saved";
+  static inline const std::string kSavesFailingNotice = "NOTICE_SAVES_FAILING";  // string-table id
 
   void Awake() override;
   void Start() override;

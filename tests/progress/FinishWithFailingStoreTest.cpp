@@ -10,6 +10,7 @@
 #include "ads/AdsNotice.h"
 #include "data/DataManager.h"
 #include "gameplay/ramp/RampTestSupport.h"
+#include "platform/core/Localization.h"
 #include "store/FaultyDisk.h"
 #include "store/ForeignLock.h"
 #include "support/TempDir.h"
@@ -54,7 +55,8 @@ class FinishWithFailingStoreTest : public RampFixture {
     ASSERT_NE(progress->GetUserRampLevelData(0, 4), nullptr) << "judged and merged";
     EXPECT_TRUE(Storage::HasPendingWrites());
     ASSERT_EQ(notices.size(), 1u) << "told once, whatever the number of failed writes";
-    EXPECT_EQ(notices[0].rfind(DataManager::kSavesFailingNotice + ": " + reason, 0), 0u) << notices[0];
+    EXPECT_EQ(notices[0], Tr(DataManager::kSavesFailingNotice, reason)) << notices[0];
+    EXPECT_EQ(notices[0].rfind("Progress cannot be saved: " + reason, 0), 0u) << notices[0];
     EXPECT_TRUE(log.Contains("[DataManager] progress cannot be saved: "));
   }
 
