@@ -4,6 +4,7 @@
 
 #include "Base/AdsSettings.h"
 #include "ads/AdsCallbacks.h"
+#include "ads/AdsConsent.h"
 #include "ads/AdsManager.h"
 #include "platform/core/Log.h"
 #include "platform/core/Time.h"
@@ -82,12 +83,17 @@ Routine AdmobAppOpen::Load(bool explicitUnit, float timeOut) {
     }
     DestroyOpenAd();
   }
+  if (!AdsConsent::MayRequest(TAG, "AppOpenAd Load")) {
+    SetStatus(AdEvent::LoadNotAvaiable);
+    Answer(AdEvent::LoadNotAvaiable);
+    co_return;
+  }
   SetStatus(AdEvent::LoadRequest);
   std::uint64_t seq = ++loadSeq_;
   double started = Time::realtimeSinceStartup();
   OnMainThread post(this);
   std::string unit = TrimUnitId(appOpenAdUnitId);
-  AdNetwork::AppOpenAd::Load(unit, {}, [=, this](std::shared_ptr<AdNetwork::AppOpenAd> ad,
+  AdNetwork::AppOpenAd::Load(unit, AdsConsent::Request(), [=, this](std::shared_ptr<AdNetwork::AppOpenAd> ad,
                                                   std::optional<AdNetwork::LoadAdError> error) {
     post([=, this] {
       double took = Time::realtimeSinceStartup() - started;

@@ -236,6 +236,7 @@ void AdmobHelper::RewardLoad() {
       AdsManager::LogWarning(TAG() + "RewardedAd UnitId NULL or Empty --> return");
       return;
     }
+    if (!AdsConsent::MayRequest(TAG(), "RewardedAd Load")) return;
     if (rewardedAd) {
       if (rewardedAd->CanShowAd()) {
         RewardOnReady(rewardedAd);
@@ -249,7 +250,7 @@ void AdmobHelper::RewardLoad() {
     std::uint64_t seq = ++rewardLoadSeq_;
     OnMainThread post(this);
     AdNetwork::RewardedAd::Load(
-        TrimUnitId(adRewardUnitId), {},
+        TrimUnitId(adRewardUnitId), AdsConsent::Request(),
         [this, post, seq](std::shared_ptr<AdNetwork::RewardedAd> ad, std::optional<AdNetwork::LoadAdError> error) {
           post([this, seq, ad, error] {
             if (seq != rewardLoadSeq_) {
@@ -384,6 +385,7 @@ void AdmobHelper::InterLoad() {
       AdsManager::LogWarning(TAG() + "InterstitialAd UnitId NULL or Empty --> return");
       return;
     }
+    if (!AdsConsent::MayRequest(TAG(), "InterstitialAd Load")) return;
     if (interstitialAd) {
       if (interstitialAd->CanShowAd()) {
         InterOnReady(interstitialAd);
@@ -396,7 +398,7 @@ void AdmobHelper::InterLoad() {
     std::uint64_t seq = ++interLoadSeq_;
     OnMainThread post(this);
     AdNetwork::InterstitialAd::Load(
-        TrimUnitId(adInterAdUnitId), {},
+        TrimUnitId(adInterAdUnitId), AdsConsent::Request(),
         [this, post, seq](std::shared_ptr<AdNetwork::InterstitialAd> ad, std::optional<AdNetwork::LoadAdError> error) {
           post([this, seq, ad, error] {
             if (seq != interLoadSeq_) {
@@ -525,6 +527,7 @@ void AdmobHelper::RewardInterLoad() {
       AdsManager::LogWarning(TAG() + "RewardedInterstitialAd UnitId NULL or Empty --> return");
       return;
     }
+    if (!AdsConsent::MayRequest(TAG(), "RewardedInterstitialAd Load")) return;
     if (rewardInterAd) {
       if (rewardInterAd->CanShowAd()) {
         SetRewardInterStatus(AdEvent::LoadAvaiable);
@@ -538,7 +541,7 @@ void AdmobHelper::RewardInterLoad() {
     std::uint64_t seq = ++rewardInterLoadSeq_;
     OnMainThread post(this);
     AdNetwork::RewardedInterstitialAd::Load(
-        TrimUnitId(adRewardInterUnitId), {},
+        TrimUnitId(adRewardInterUnitId), AdsConsent::Request(),
         [this, post, seq](std::shared_ptr<AdNetwork::RewardedInterstitialAd> ad,
                           std::optional<AdNetwork::LoadAdError> error) {
           post([this, seq, ad, error] {
@@ -697,6 +700,7 @@ void AdmobHelper::BannerLoad() {
       AdsManager::LogWarning(TAG() + "BannerAd UnitId NULL or Empty --> return");
       return;
     }
+    if (!AdsConsent::MayRequest(TAG(), "BannerAd Load")) return;
     AdsSettings* settings = AdsSettings::Instance();
     BannerPos edge = settings ? settings->bannerPosition : BannerPos::BottomCenter;
     bool small = settings && settings->fixBannerSmallSize;
@@ -738,7 +742,7 @@ void AdmobHelper::BannerLoad() {
       });
     });
     SetStatusBanner(AdEvent::LoadRequest);
-    AdNetwork::AdRequest request;
+    AdNetwork::AdRequest request = AdsConsent::Request();
     if (useCollapsible) request.Extras["collapsible"] = "bottom";
     view->LoadAd(request);
     StartCoroutine(LoadWatchdog(AdType::Banner, seq));

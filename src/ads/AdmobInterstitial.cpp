@@ -4,6 +4,7 @@
 
 #include "Base/AdsSettings.h"
 #include "ads/AdsCallbacks.h"
+#include "ads/AdsConsent.h"
 #include "ads/AdsManager.h"
 #include "platform/core/Log.h"
 #include "platform/core/Time.h"
@@ -50,6 +51,10 @@ Routine AdmobInterstitial::LoadAd(AdResult result, std::string unit, std::string
     if (result) result(AdEvent::LoadNotAvaiable, adType);
     co_return;
   }
+  if (!ad && !AdsConsent::MayRequest(TAG, "InterstitialAd Load")) {
+    if (result) result(AdEvent::LoadNotAvaiable, adType);
+    co_return;
+  }
   AdsManager::Log(TAG + "AdRequest: " + adUnitId + " Settings.useAdmobTestAdUnitId: " + (useTest ? "True" : "False") +
                   " timeOut: " + fmt::format("{}", timeOut));
   double elapsed = 0;
@@ -71,7 +76,7 @@ Routine AdmobInterstitial::LoadAd(AdResult result, std::string unit, std::string
   OnMainThread post(this);
   std::string unitUsed = TrimUnitId(adUnitId);
   AdNetwork::InterstitialAd::Load(
-      unitUsed, {},
+      unitUsed, AdsConsent::Request(),
       [this, post, pending, seq, started, limit, unitUsed](std::shared_ptr<AdNetwork::InterstitialAd> loaded,
                                                             std::optional<AdNetwork::LoadAdError> error) {
         post([=, this] {

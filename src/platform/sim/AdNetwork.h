@@ -59,6 +59,8 @@ struct Reward {
   double Amount = 10;
 };
 
+// Extras the network reads: "npa" = "1" asks for non-personalised ads (the user declined
+// consent); "collapsible" places a collapsible banner.
 struct AdRequest {
   std::map<std::string, std::string> Extras;
 };
@@ -339,6 +341,7 @@ struct Stats {
   int loads = 0;
   int fills = 0;
   int shows = 0;
+  int nonPersonalisedLoads = 0;          // requests marked "npa" = "1"
   std::vector<std::string> loadedUnits;  // every unit asked for, in order
 };
 Stats stats();

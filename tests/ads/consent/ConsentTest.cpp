@@ -292,17 +292,30 @@ TEST_F(ConsentTest, DialogFormIsAnsweredByItsButton) {
 }
 
 TEST_F(ConsentTest, SettingsSectionParsesAndRejectsBadValues) {
-  std::string error;
+  std::vector<std::string> problems;
   auto parsed = ConsentSettings::FromServicesJson(
-      nlohmann::json::parse(R"({"consent":{"region":"NotEEA","updateSeconds":0.5,"formPolicy":"Error"}})"), error);
-  ASSERT_TRUE(parsed) << error;
-  EXPECT_EQ(parsed->region, "NotEEA");
-  EXPECT_DOUBLE_EQ(parsed->updateSeconds, 0.5);
-  EXPECT_EQ(parsed->formPolicy, "Error");
-  EXPECT_FALSE(ConsentSettings::FromServicesJson(nlohmann::json::parse(R"({"consent":{"region":"Mars"}})"), error));
-  EXPECT_NE(error.find("consent.region"), std::string::npos);
-  EXPECT_FALSE(ConsentSettings::FromServicesJson(nlohmann::json::parse(R"({"consent":{"updateSeconds":-1}})"), error));
-  EXPECT_TRUE(ConsentSettings::FromServicesJson(nlohmann::json::parse(R"({"ads":{}})"), error)) << "no section: defaults";
+      nlohmann::json::parse(R"({"consent":{"region":"NotEEA","updateSeconds":0.5,"formPolicy":"Error"}})"), problems);
+  EXPECT_TRUE(problems.empty());
+  EXPECT_EQ(parsed.region, "NotEEA");
+  EXPECT_DOUBLE_EQ(parsed.updateSeconds, 0.5);
+  EXPECT_EQ(parsed.formPolicy, "Error");
+  // A bad field falls back alone: the region beside it still applies.
+  auto region = ConsentSettings::FromServicesJson(
+      nlohmann::json::parse(R"({"consent":{"region":"Mars","formPolicy":"Decline"}})"), problems);
+  EXPECT_EQ(region.region, "EEA");
+  EXPECT_EQ(region.formPolicy, "Decline");
+  ASSERT_EQ(problems.size(), 1u);
+  EXPECT_NE(problems[0].find("consent.region: must be one of EEA, NotEEA; the default EEA is used"), std::string::npos);
+  problems.clear();
+  auto slow = ConsentSettings::FromServicesJson(
+      nlohmann::json::parse(R"({"consent":{"updateSeconds":-1,"region":"NotEEA"}})"), problems);
+  EXPECT_DOUBLE_EQ(slow.updateSeconds, ConsentSettings{}.updateSeconds);
+  EXPECT_EQ(slow.region, "NotEEA");
+  ASSERT_EQ(problems.size(), 1u);
+  EXPECT_NE(problems[0].find("consent.updateSeconds: -1 is out of range 0 to 600"), std::string::npos);
+  problems.clear();
+  ConsentSettings::FromServicesJson(nlohmann::json::parse(R"({"ads":{}})"), problems);
+  EXPECT_TRUE(problems.empty()) << "no section: defaults";
 }
 
 TEST_F(ConsentTest, ServicesFileSectionConfiguresTheService) {
