@@ -168,6 +168,8 @@ TEST_F(ServicesSettingsTest, ParseErrorsNeverQuoteTheFile) {
       R"({"attribution": {"devKey": ")" + devKey,
       R"({"attribution": {"devKey": )" + devKey + "}}",
       R"({"platform": {"apiKey": ")" + devKey + "\x01\"}}",
+      // Found by the fuzzer: the broken text itself holds the parser's own words.
+      R"({"platform": {"apiKey": ")" + devKey + " parsing '1 " + devKey + "\xff\"}}",
   };
   for (const std::string& text : cases) {
     SCOPED_TRACE(text);

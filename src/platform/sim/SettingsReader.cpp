@@ -132,16 +132,19 @@ std::string SettingsNumberText(double value) {
   return text;
 }
 
-// The parser quotes the token it was reading after "; last read:" and the digits of a number too
-// large after "parsing '". Only its own names of what it expected are kept from the rest.
+// The parser quotes the token it was reading after "; last read:", and the digits of a number
+// too large after "parsing '"; what comes before is its own words (the first such mark is the
+// parser's, as the token follows it). Only its own names of what it expected are kept after.
 std::string SettingsParseErrorText(const json::exception& e) {
   static const char* const kExpected[] = {"'['", "'{'", "']'", "'}'", "':'", "','", "end of input",
                                           "'[', '{', or a literal", "string literal", "number literal",
                                           "true literal", "false literal", "null literal", "unknown token",
                                           "<parse error>", "<uninitialized>"};
   std::string what = e.what();
-  std::size_t quoted = what.find("parsing '");
-  if (quoted != std::string::npos) return what.substr(0, quoted) + "parsing a number";
+  if (dynamic_cast<const json::out_of_range*>(&e)) {
+    std::size_t quoted = what.find("parsing '");
+    return quoted == std::string::npos ? what : what.substr(0, quoted) + "parsing a number";
+  }
   std::size_t at = what.find("; last read:");
   if (at == std::string::npos) return what;
   std::string text = what.substr(0, at);
