@@ -136,6 +136,33 @@ TEST_F(ConsentTest, StatusIsKeptInTheDataFolderBetweenRuns) {
   EXPECT_TRUE(ConsentInformation::CanRequestAds());
 }
 
+// The answer is kept, a refusal too: it still allows ads, marked non-personalised, in this run and
+// the next, until consent is reset.
+TEST_F(ConsentTest, TheAnswerOfTheFormIsKeptBetweenRuns) {
+  struct Case {
+    const char* policy;
+    bool personalised;
+  };
+  for (const Case c : {Case{"Decline", false}, Case{"Consent", true}}) {
+    SCOPED_TRACE(c.policy);
+    ConsentService::ResetSession();
+    Consent([&](ConsentSettings& s) {
+      s.formSeconds = 0.2;
+      s.formPolicy = c.policy;
+    });
+    ASSERT_GE(Gather(false), 0);
+    EXPECT_EQ(UMP::Status(), ConsentStatus::Obtained);
+    EXPECT_EQ(AdsConsent::PersonalisedAds(), c.personalised);
+    ConsentService::Configure(dir->str(), "");  // the next run
+    Consent([&](ConsentSettings& s) { s.form = "policy"; });
+    EXPECT_TRUE(ConsentInformation::CanRequestAds());
+    EXPECT_EQ(ConsentInformation::PersonalisedAdsAllowed(), c.personalised);
+    EXPECT_EQ(AdsConsent::Request().Extras.count("npa"), c.personalised ? 0u : 1u);
+  }
+  ConsentInformation::Reset();
+  EXPECT_TRUE(ConsentInformation::PersonalisedAdsAllowed());
+}
+
 TEST_F(ConsentTest, FormErrorSetsHasErrorAndSkipsContinuation) {
   Consent([](ConsentSettings& s) {
     s.formPolicy = "Error";
@@ -289,6 +316,15 @@ TEST_F(ConsentTest, DialogFormIsAnsweredByItsButton) {
   EXPECT_GE(FramesToEnd(handle), 0);
   EXPECT_FALSE(ConsentService::IsDialogShowing());
   EXPECT_EQ(UMP::Status(), ConsentStatus::Obtained) << "a refusal is a choice made too";
+  EXPECT_FALSE(ConsentInformation::PersonalisedAdsAllowed()) << "and it is recorded";
+  // Asked again (after a reset), consenting is recorded as well.
+  ConsentInformation::Reset();
+  auto again = Run(UMP::DOGatherConsent({}, false));
+  ASSERT_TRUE(FramesUntil([] { return ConsentService::IsDialogShowing(); }, 600));
+  Frames(1);
+  EXPECT_TRUE(UiSystem::ClickButton("ButtonConsent"));
+  EXPECT_GE(FramesToEnd(again), 0);
+  EXPECT_TRUE(ConsentInformation::PersonalisedAdsAllowed());
 }
 
 TEST_F(ConsentTest, SettingsSectionParsesAndRejectsBadValues) {
