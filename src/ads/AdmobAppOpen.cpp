@@ -171,12 +171,11 @@ Routine AdmobAppOpen::IEShowAd(AdResult result, std::string placement, std::stri
   co_await WaitForSecondsRealtime(0.25);
   Pause(true);
   shown->Show();
-  double waited = 0;
+  ShowEndWatch watch(shown);
   while (_status == AdEvent::Show || _status == AdEvent::ShowSuccess) {
     co_await NextFrame();
-    waited += Time::unscaledDeltaTime();
-    if (waited >= AdsTimeouts::showSeconds) {
-      Log::Error(TAG + "Show: no end reported in " + fmt::format("{:.2f}", waited) + " --> CLOSE");
+    if (watch.Expired(Time::unscaledDeltaTime())) {
+      Log::Error(TAG + "Show: no end reported in " + fmt::format("{:.2f}", watch.waited()) + " --> CLOSE");
       OnClose();
     }
   }

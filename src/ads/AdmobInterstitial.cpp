@@ -157,8 +157,11 @@ Routine AdmobInterstitial::ShowAd(AdResult result, std::string placement, std::s
     });
   });
   std::string unit = adUnitId;
+  auto paid = std::make_shared<bool>(false);  // the revenue of a show counts once
   shown->OnAdPaid.Add([=, this](AdNetwork::AdValue value) {
     post([=, this] {
+      if (seq != showSeq_ || *paid) return;
+      *paid = true;
       Log::Info(TAG + "OnAdPaid");
       AdsManager::LogImpressionData(AdMediation::ADMOB, value, unit);
     });
@@ -168,13 +171,12 @@ Routine AdmobInterstitial::ShowAd(AdResult result, std::string placement, std::s
   Pause(true);
   shown->Show();
 
-  double waited = 0;
+  ShowEndWatch watch(shown);
   while (!*ended && (_status == AdEvent::Show || _status == AdEvent::ShowSuccess)) {
     co_await NextFrame();
-    waited += Time::unscaledDeltaTime();
-    if (waited >= AdsTimeouts::showSeconds) {
+    if (watch.Expired(Time::unscaledDeltaTime())) {
       // The network never said the ad ended: give the game back.
-      Log::Error(TAG + "Show: no end reported in " + fmt::format("{:.2f}", waited) + " --> CLOSE");
+      Log::Error(TAG + "Show: no end reported in " + fmt::format("{:.2f}", watch.waited()) + " --> CLOSE");
       *ended = true;
       Pause(false);
       SetStatus(AdEvent::Close);

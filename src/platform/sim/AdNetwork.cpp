@@ -285,8 +285,17 @@ struct ShowSession : std::enable_shared_from_this<ShowSession> {
     Deliver(at + faults.lateSeconds, run);
     if (faults.duplicate) Deliver(at + faults.lateSeconds, run);
   }
+  std::uint64_t networkSession = S().session.load();
+
+  // The cover leaves the screen; faults drop callbacks, never the cover itself.
   void EndOnce() {
-    if (!ended.exchange(true)) S().showing.fetch_sub(1);
+    if (ended.exchange(true)) return;
+    ad->covering_.store(false);
+    if (S().session.load() == networkSession) S().showing.fetch_sub(1);
+  }
+  void EndCoverAt(double at) {
+    auto self = shared_from_this();
+    Services::After(at, [self] { self->EndOnce(); });
   }
   void Open(double at) {
     Emit(at, [](FullScreenAd& a) { a.OnAdFullScreenContentOpened.Invoke(); });
@@ -300,23 +309,14 @@ struct ShowSession : std::enable_shared_from_this<ShowSession> {
     Emit(at, [reward](FullScreenAd&) { reward(Reward{}); });
   }
   void Close(double at) {
-    auto self = shared_from_this();
-    if (faults.dropClose) {
-      EndOnce();
-      return;
-    }
-    Emit(at, [self](FullScreenAd& a) {
-      self->EndOnce();
-      a.OnAdFullScreenContentClosed.Invoke();
-    });
+    EndCoverAt(at);
+    if (faults.dropClose) return;
+    Emit(at, [](FullScreenAd& a) { a.OnAdFullScreenContentClosed.Invoke(); });
   }
   void Fail(double at, const std::string& message) {
-    auto self = shared_from_this();
+    EndCoverAt(at);
     AdError error{4, "com.google.android.gms.ads", message};
-    Emit(at, [self, error](FullScreenAd& a) {
-      self->EndOnce();
-      a.OnAdFullScreenContentFailed.Invoke(error);
-    });
+    Emit(at, [error](FullScreenAd& a) { a.OnAdFullScreenContentFailed.Invoke(error); });
   }
 };
 
@@ -455,6 +455,7 @@ void FullScreenAd::ShowInternal(std::function<void(Reward)> onReward) {
     return;
   }
   shown_.store(true);
+  covering_.store(true);
   {
     std::lock_guard lock(S().mutex);
     S().stats.shows++;

@@ -133,6 +133,9 @@ class FullScreenAd : public std::enable_shared_from_this<FullScreenAd> {
 
   // Loaded, not yet shown and not destroyed: an ad is shown once.
   bool CanShowAd() const;
+  // The ad's full-screen content is on screen: from Show until it is dismissed or fails (the app
+  // gets its focus back then). True even when the network loses the dismissal callback.
+  bool IsCoveringScreen() const { return covering_.load(); }
   void Destroy();
   bool IsDestroyed() const { return destroyed_; }
   const std::string& GetAdUnitID() const { return unit_; }
@@ -150,6 +153,7 @@ class FullScreenAd : public std::enable_shared_from_this<FullScreenAd> {
   ResponseInfo response_;
   std::atomic<bool> shown_{false};
   std::atomic<bool> destroyed_{false};
+  std::atomic<bool> covering_{false};
 };
 
 class InterstitialAd : public FullScreenAd {
