@@ -4,6 +4,7 @@
 
 #include "Base/AdsSettings.h"
 #include "ads/AdsCallbacks.h"
+#include "ads/AdsConsent.h"
 #include "ads/AdsManager.h"
 #include "platform/core/Log.h"
 #include "platform/core/Time.h"
@@ -82,12 +83,17 @@ Routine AdmobAppOpen::Load(bool explicitUnit, float timeOut) {
     }
     DestroyOpenAd();
   }
+  if (!AdsConsent::MayRequest(TAG, "AppOpenAd Load")) {
+    SetStatus(AdEvent::LoadNotAvaiable);
+    Answer(AdEvent::LoadNotAvaiable);
+    co_return;
+  }
   SetStatus(AdEvent::LoadRequest);
   std::uint64_t seq = ++loadSeq_;
   double started = Time::realtimeSinceStartup();
   OnMainThread post(this);
   std::string unit = TrimUnitId(appOpenAdUnitId);
-  AdNetwork::AppOpenAd::Load(unit, {}, [=, this](std::shared_ptr<AdNetwork::AppOpenAd> ad,
+  AdNetwork::AppOpenAd::Load(unit, AdsConsent::Request(), [=, this](std::shared_ptr<AdNetwork::AppOpenAd> ad,
                                                   std::optional<AdNetwork::LoadAdError> error) {
     post([=, this] {
       double took = Time::realtimeSinceStartup() - started;
@@ -165,12 +171,11 @@ Routine AdmobAppOpen::IEShowAd(AdResult result, std::string placement, std::stri
   co_await WaitForSecondsRealtime(0.25);
   Pause(true);
   shown->Show();
-  double waited = 0;
+  ShowEndWatch watch(shown);
   while (_status == AdEvent::Show || _status == AdEvent::ShowSuccess) {
     co_await NextFrame();
-    waited += Time::unscaledDeltaTime();
-    if (waited >= AdsTimeouts::showSeconds) {
-      Log::Error(TAG + "Show: no end reported in " + fmt::format("{:.2f}", waited) + " --> CLOSE");
+    if (watch.Expired(Time::unscaledDeltaTime())) {
+      Log::Error(TAG + "Show: no end reported in " + fmt::format("{:.2f}", watch.waited()) + " --> CLOSE");
       OnClose();
     }
   }

@@ -177,13 +177,13 @@ void AdmobHelper::EndShow(AdType slot, std::uint64_t seq) {
   if (show.seq == seq) show.active = false;
 }
 
-Routine AdmobHelper::ShowWatchdog(AdType slot, std::uint64_t seq) {
-  double waited = 0;
+Routine AdmobHelper::ShowWatchdog(AdType slot, std::uint64_t seq, std::shared_ptr<AdNetwork::FullScreenAd> ad) {
+  ShowEndWatch watch(std::move(ad));
   while (ShowOf(slot).seq == seq && ShowOf(slot).active) {
     co_await NextFrame();
-    waited += Time::unscaledDeltaTime();
-    if (waited >= AdsTimeouts::showSeconds) {
-      Log::Error(TAG() + ToString(slot) + " Show: no end reported in " + fmt::format("{:.2f}", waited) + " --> CLOSE");
+    if (watch.Expired(Time::unscaledDeltaTime())) {
+      Log::Error(TAG() + ToString(slot) + " Show: no end reported in " + fmt::format("{:.2f}", watch.waited()) +
+                 " --> CLOSE");
       EndShow(slot, seq);
       if (slot == AdType::Reward) RewardOnClose([this] { adRewardUnitIdIndex = 0; });
       else if (slot == AdType::RewardInter) RewardInterOnClose();
@@ -191,6 +191,16 @@ Routine AdmobHelper::ShowWatchdog(AdType slot, std::uint64_t seq) {
       co_return;
     }
   }
+}
+
+// A show's revenue is counted once, however often the network repeats its paid callback, and
+// also when it comes after the dismissal.
+void AdmobHelper::CountPaidOnce(AdType slot, std::uint64_t seq, const AdNetwork::AdValue& value,
+                                const std::string& unit) {
+  ShowState& show = ShowOf(slot);
+  if (show.seq != seq || show.paid) return;
+  show.paid = true;
+  AdsManager::LogImpressionData(AdMediation::ADMOB, value, unit);
 }
 
 // A rewarded dismissal that came before its reward waits briefly for it: networks may deliver
@@ -236,6 +246,7 @@ void AdmobHelper::RewardLoad() {
       AdsManager::LogWarning(TAG() + "RewardedAd UnitId NULL or Empty --> return");
       return;
     }
+    if (!AdsConsent::MayRequest(TAG(), "RewardedAd Load")) return;
     if (rewardedAd) {
       if (rewardedAd->CanShowAd()) {
         RewardOnReady(rewardedAd);
@@ -249,7 +260,7 @@ void AdmobHelper::RewardLoad() {
     std::uint64_t seq = ++rewardLoadSeq_;
     OnMainThread post(this);
     AdNetwork::RewardedAd::Load(
-        TrimUnitId(adRewardUnitId), {},
+        TrimUnitId(adRewardUnitId), AdsConsent::Request(),
         [this, post, seq](std::shared_ptr<AdNetwork::RewardedAd> ad, std::optional<AdNetwork::LoadAdError> error) {
           post([this, seq, ad, error] {
             if (seq != rewardLoadSeq_) {
@@ -308,7 +319,7 @@ Routine AdmobHelper::RewardShow(AdResult onSuccess, std::string placementName, s
     co_await AdsBase<AdmobHelper>::RewardShow(onSuccess);
     if (RewardIsReady()) {
       std::uint64_t seq = ++showSeq_;
-      rewardShow_ = {seq, true, false};
+      rewardShow_ = {seq, true, false, false};
       std::shared_ptr<AdNetwork::RewardedAd> ad = rewardedAd;
       std::string unit = adRewardUnitId;
       OnMainThread post(this);
@@ -326,8 +337,8 @@ Routine AdmobHelper::RewardShow(AdResult onSuccess, std::string placementName, s
           StartCoroutine(CloseAfterReward(AdType::Reward, seq));
         });
       });
-      ad->OnAdPaid.Add([=](AdNetwork::AdValue value) {
-        post([=] { AdsManager::LogImpressionData(AdMediation::ADMOB, value, unit); });
+      ad->OnAdPaid.Add([=, this](AdNetwork::AdValue value) {
+        post([=, this] { CountPaidOnce(AdType::Reward, seq, value, unit); });
       });
       ad->Show([=, this](AdNetwork::Reward reward) {
         post([=, this] {
@@ -340,7 +351,7 @@ Routine AdmobHelper::RewardShow(AdResult onSuccess, std::string placementName, s
           adRewardUnitIdIndex = 0;
         });
       });
-      StartCoroutine(ShowWatchdog(AdType::Reward, seq));
+      StartCoroutine(ShowWatchdog(AdType::Reward, seq, ad));
       co_return;
     }
     // Gone while the game was being paused: give the game back.
@@ -384,6 +395,7 @@ void AdmobHelper::InterLoad() {
       AdsManager::LogWarning(TAG() + "InterstitialAd UnitId NULL or Empty --> return");
       return;
     }
+    if (!AdsConsent::MayRequest(TAG(), "InterstitialAd Load")) return;
     if (interstitialAd) {
       if (interstitialAd->CanShowAd()) {
         InterOnReady(interstitialAd);
@@ -396,7 +408,7 @@ void AdmobHelper::InterLoad() {
     std::uint64_t seq = ++interLoadSeq_;
     OnMainThread post(this);
     AdNetwork::InterstitialAd::Load(
-        TrimUnitId(adInterAdUnitId), {},
+        TrimUnitId(adInterAdUnitId), AdsConsent::Request(),
         [this, post, seq](std::shared_ptr<AdNetwork::InterstitialAd> ad, std::optional<AdNetwork::LoadAdError> error) {
           post([this, seq, ad, error] {
             if (seq != interLoadSeq_) {
@@ -453,7 +465,7 @@ Routine AdmobHelper::InterShow(AdResult onSuccess, std::string placementName, st
     co_await AdsBase<AdmobHelper>::InterShow(onSuccess);
     if (InterIsReady()) {
       std::uint64_t seq = ++showSeq_;
-      interShow_ = {seq, true, false};
+      interShow_ = {seq, true, false, false};
       std::shared_ptr<AdNetwork::InterstitialAd> ad = interstitialAd;
       std::string unit = adInterAdUnitId;
       OnMainThread post(this);
@@ -477,11 +489,11 @@ Routine AdmobHelper::InterShow(AdResult onSuccess, std::string placementName, st
           InterOnShowFailed(error.GetMessage());
         });
       });
-      ad->OnAdPaid.Add([=](AdNetwork::AdValue value) {
-        post([=] { AdsManager::LogImpressionData(AdMediation::ADMOB, value, unit); });
+      ad->OnAdPaid.Add([=, this](AdNetwork::AdValue value) {
+        post([=, this] { CountPaidOnce(AdType::Inter, seq, value, unit); });
       });
       ad->Show();
-      StartCoroutine(ShowWatchdog(AdType::Inter, seq));
+      StartCoroutine(ShowWatchdog(AdType::Inter, seq, ad));
       co_return;
     }
     AdsManager::PauseApp(false);
@@ -525,6 +537,7 @@ void AdmobHelper::RewardInterLoad() {
       AdsManager::LogWarning(TAG() + "RewardedInterstitialAd UnitId NULL or Empty --> return");
       return;
     }
+    if (!AdsConsent::MayRequest(TAG(), "RewardedInterstitialAd Load")) return;
     if (rewardInterAd) {
       if (rewardInterAd->CanShowAd()) {
         SetRewardInterStatus(AdEvent::LoadAvaiable);
@@ -538,7 +551,7 @@ void AdmobHelper::RewardInterLoad() {
     std::uint64_t seq = ++rewardInterLoadSeq_;
     OnMainThread post(this);
     AdNetwork::RewardedInterstitialAd::Load(
-        TrimUnitId(adRewardInterUnitId), {},
+        TrimUnitId(adRewardInterUnitId), AdsConsent::Request(),
         [this, post, seq](std::shared_ptr<AdNetwork::RewardedInterstitialAd> ad,
                           std::optional<AdNetwork::LoadAdError> error) {
           post([this, seq, ad, error] {
@@ -616,7 +629,7 @@ Routine AdmobHelper::RewardInterShow(AdResult onSuccess, std::string placementNa
     co_await WaitForSecondsRealtime(0.5);
     if (RewardInterIsReady()) {
       std::uint64_t seq = ++showSeq_;
-      rewardInterShow_ = {seq, true, false};
+      rewardInterShow_ = {seq, true, false, false};
       std::shared_ptr<AdNetwork::RewardedInterstitialAd> ad = rewardInterAd;
       std::string unit = adRewardInterUnitId;
       OnMainThread post(this);
@@ -634,8 +647,8 @@ Routine AdmobHelper::RewardInterShow(AdResult onSuccess, std::string placementNa
           StartCoroutine(CloseAfterReward(AdType::RewardInter, seq));
         });
       });
-      ad->OnAdPaid.Add([=](AdNetwork::AdValue value) {
-        post([=] { AdsManager::LogImpressionData(AdMediation::ADMOB, value, unit); });
+      ad->OnAdPaid.Add([=, this](AdNetwork::AdValue value) {
+        post([=, this] { CountPaidOnce(AdType::RewardInter, seq, value, unit); });
       });
       AdsManager::PauseApp(true);
       ad->Show([=, this](AdNetwork::Reward reward) {
@@ -648,7 +661,7 @@ Routine AdmobHelper::RewardInterShow(AdResult onSuccess, std::string placementNa
           Answer(onRewardInterShowSuccess, AdEvent::ShowSuccess, AdType::Reward);
         });
       });
-      StartCoroutine(ShowWatchdog(AdType::RewardInter, seq));
+      StartCoroutine(ShowWatchdog(AdType::RewardInter, seq, ad));
       co_return;
     }
   }
@@ -697,6 +710,7 @@ void AdmobHelper::BannerLoad() {
       AdsManager::LogWarning(TAG() + "BannerAd UnitId NULL or Empty --> return");
       return;
     }
+    if (!AdsConsent::MayRequest(TAG(), "BannerAd Load")) return;
     AdsSettings* settings = AdsSettings::Instance();
     BannerPos edge = settings ? settings->bannerPosition : BannerPos::BottomCenter;
     bool small = settings && settings->fixBannerSmallSize;
@@ -738,7 +752,7 @@ void AdmobHelper::BannerLoad() {
       });
     });
     SetStatusBanner(AdEvent::LoadRequest);
-    AdNetwork::AdRequest request;
+    AdNetwork::AdRequest request = AdsConsent::Request();
     if (useCollapsible) request.Extras["collapsible"] = "bottom";
     view->LoadAd(request);
     StartCoroutine(LoadWatchdog(AdType::Banner, seq));

@@ -10,8 +10,9 @@
 //
 // Network answers are handed to the main thread and checked against the request they answer;
 // a load that never answers is given up after AdsTimeouts::loadSeconds, a start-up after
-// AdsTimeouts::initSeconds, and a shown ad that never reports its end is closed after
-// AdsTimeouts::showSeconds, so no slot stays loading or showing for ever.
+// AdsTimeouts::initSeconds, and a shown ad that never reports its end is closed a short margin
+// after its cover has gone (ShowEndWatch), so no slot stays loading or showing for ever. The
+// revenue of a show is counted once, however often the network repeats its paid callback.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -147,18 +148,20 @@ class AdmobHelper : public AdsBase<AdmobHelper> {
 
  private:
   // One showing of a full-screen slot: network answers of other showings are ignored, a reward
-  // counts only until the dismissal has been handled, and the dismissal waits a moment for a
-  // reward that the network sends after it.
+  // counts only until the dismissal has been handled, the dismissal waits a moment for a
+  // reward that the network sends after it, and its revenue counts once.
   struct ShowState {
     std::uint64_t seq = 0;
     bool active = false;
     bool rewarded = false;
+    bool paid = false;
   };
 
   void OnInitialized(std::uint64_t seq, std::shared_ptr<AdNetwork::InitializationStatus> status);
   Routine InitWatchdog(std::uint64_t seq);
   Routine LoadWatchdog(AdType slot, std::uint64_t seq);
-  Routine ShowWatchdog(AdType slot, std::uint64_t seq);
+  Routine ShowWatchdog(AdType slot, std::uint64_t seq, std::shared_ptr<AdNetwork::FullScreenAd> ad);
+  void CountPaidOnce(AdType slot, std::uint64_t seq, const AdNetwork::AdValue& value, const std::string& unit);
   Routine CloseAfterReward(AdType slot, std::uint64_t seq);
   void EndShow(AdType slot, std::uint64_t seq);
   ShowState& ShowOf(AdType slot);

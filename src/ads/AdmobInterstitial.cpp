@@ -4,6 +4,7 @@
 
 #include "Base/AdsSettings.h"
 #include "ads/AdsCallbacks.h"
+#include "ads/AdsConsent.h"
 #include "ads/AdsManager.h"
 #include "platform/core/Log.h"
 #include "platform/core/Time.h"
@@ -50,6 +51,10 @@ Routine AdmobInterstitial::LoadAd(AdResult result, std::string unit, std::string
     if (result) result(AdEvent::LoadNotAvaiable, adType);
     co_return;
   }
+  if (!ad && !AdsConsent::MayRequest(TAG, "InterstitialAd Load")) {
+    if (result) result(AdEvent::LoadNotAvaiable, adType);
+    co_return;
+  }
   AdsManager::Log(TAG + "AdRequest: " + adUnitId + " Settings.useAdmobTestAdUnitId: " + (useTest ? "True" : "False") +
                   " timeOut: " + fmt::format("{}", timeOut));
   double elapsed = 0;
@@ -71,7 +76,7 @@ Routine AdmobInterstitial::LoadAd(AdResult result, std::string unit, std::string
   OnMainThread post(this);
   std::string unitUsed = TrimUnitId(adUnitId);
   AdNetwork::InterstitialAd::Load(
-      unitUsed, {},
+      unitUsed, AdsConsent::Request(),
       [this, post, pending, seq, started, limit, unitUsed](std::shared_ptr<AdNetwork::InterstitialAd> loaded,
                                                             std::optional<AdNetwork::LoadAdError> error) {
         post([=, this] {
@@ -152,8 +157,11 @@ Routine AdmobInterstitial::ShowAd(AdResult result, std::string placement, std::s
     });
   });
   std::string unit = adUnitId;
+  auto paid = std::make_shared<bool>(false);  // the revenue of a show counts once
   shown->OnAdPaid.Add([=, this](AdNetwork::AdValue value) {
     post([=, this] {
+      if (seq != showSeq_ || *paid) return;
+      *paid = true;
       Log::Info(TAG + "OnAdPaid");
       AdsManager::LogImpressionData(AdMediation::ADMOB, value, unit);
     });
@@ -163,13 +171,12 @@ Routine AdmobInterstitial::ShowAd(AdResult result, std::string placement, std::s
   Pause(true);
   shown->Show();
 
-  double waited = 0;
+  ShowEndWatch watch(shown);
   while (!*ended && (_status == AdEvent::Show || _status == AdEvent::ShowSuccess)) {
     co_await NextFrame();
-    waited += Time::unscaledDeltaTime();
-    if (waited >= AdsTimeouts::showSeconds) {
+    if (watch.Expired(Time::unscaledDeltaTime())) {
       // The network never said the ad ended: give the game back.
-      Log::Error(TAG + "Show: no end reported in " + fmt::format("{:.2f}", waited) + " --> CLOSE");
+      Log::Error(TAG + "Show: no end reported in " + fmt::format("{:.2f}", watch.waited()) + " --> CLOSE");
       *ended = true;
       Pause(false);
       SetStatus(AdEvent::Close);

@@ -5,6 +5,7 @@
 #include "Base/AdsSettings.h"
 #include "ads/AdmobHelper.h"
 #include "ads/AdsCallbacks.h"
+#include "ads/AdsConsent.h"
 #include "ads/AdsManager.h"
 #include "platform/core/Log.h"
 #include "platform/core/Time.h"
@@ -72,6 +73,10 @@ Routine AdmobMrec::IELoadAd(MrecResult result, BannerPos position, glm::ivec2 of
     if (result) result(nullptr, AdEvent::LoadNotAvaiable);
     co_return;
   }
+  if (!AdsConsent::MayRequest(TAG, "Load")) {
+    if (result) result(nullptr, AdEvent::LoadNotAvaiable);
+    co_return;
+  }
   _isReady = false;
   AdsManager::Log(TAG + "Load: " + adUnitId + " Settings.useAdmobTestAdUnitId: " + (useTest ? "True" : "False"));
   double elapsed = 0;
@@ -134,7 +139,7 @@ Routine AdmobMrec::IELoadAd(MrecResult result, BannerPos position, glm::ivec2 of
     });
   });
   SetStatus(AdEvent::LoadRequest);
-  view->LoadAd({});
+  view->LoadAd(AdsConsent::Request());
 
   while (_status == AdEvent::LoadRequest && current()) {
     co_await NextFrame();

@@ -1,5 +1,6 @@
 #include "ads/AdmodBannerView.h"
 
+#include "ads/AdsConsent.h"
 #include "ads/AdsManager.h"
 #include "platform/core/GameObject.h"
 
@@ -10,14 +11,17 @@ void AdmodBannerView::Awake() {
 
 void AdmodBannerView::Start() {
   AdNetwork::MobileAds::SetiOSAppPauseOnBackground(true);
+  if (!AdsConsent::MayRequest("AdmodBannerView ", "Initialize")) return;
   AdNetwork::MobileAds::Initialize([](std::shared_ptr<AdNetwork::InitializationStatus>) {});
   if (useAdmobBanner) RequestAdmobBanner();
 }
 
 void AdmodBannerView::RequestAdmobBanner() {
   if (banner) banner->Destroy();
+  banner.reset();
+  if (!AdsConsent::MayRequest("AdmodBannerView ", "RequestAdmobBanner")) return;
   banner = std::make_shared<AdNetwork::BannerView>(banner_android, AdNetwork::AdSize::MediumRectangle(), 27, 75);
-  banner->LoadAd({});
+  banner->LoadAd(AdsConsent::Request());
   banner->Hide();
 }
 

@@ -15,6 +15,15 @@ void OnMainThread::operator()(std::function<void()> work) const {
   }
 }
 
+bool ShowEndWatch::Expired(double dt) {
+  waited_ += dt;
+  if (ad_ && ad_->IsCoveringScreen())
+    uncovered_ = 0;
+  else
+    uncovered_ += dt;
+  return uncovered_ >= AdsTimeouts::showEndMarginSeconds || waited_ >= AdsTimeouts::showSeconds;
+}
+
 std::string TrimUnitId(const std::string& unit) {
   const char* blanks = " \t\r\n";
   std::size_t first = unit.find_first_not_of(blanks);

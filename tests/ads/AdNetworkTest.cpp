@@ -158,24 +158,56 @@ TEST_F(SimAdNetwork, OverlayCoversTheGameUntilItsCloseButton) {
 }
 
 TEST_F(SimAdNetwork, SettingsSectionParsesAndReportsBadValues) {
-  std::string error;
-  auto s = AdNetworkSettings::FromServicesJson(
+  std::vector<std::string> problems;
+  AdNetworkSettings s = AdNetworkSettings::FromServicesJson(
       nlohmann::json::parse(R"({"ads": {"fillRate": 0.25, "showPolicy": "CloseEarly", "units": {"u/1": {"fill": false}},
                                 "paid": {"micros": 7, "precision": "Precise"}, "faults": {"duplicate": true}}})"),
-      error);
-  ASSERT_TRUE(s.has_value()) << error;
-  EXPECT_DOUBLE_EQ(s->fillRate, 0.25);
-  EXPECT_EQ(s->showPolicy, "CloseEarly");
-  EXPECT_EQ(s->units.at("u/1").fill, false);
-  EXPECT_EQ(s->paidMicros, 7);
-  EXPECT_TRUE(s->faults.duplicate);
-  EXPECT_TRUE(AdNetworkSettings::FromServicesJson(nlohmann::json::parse("{}"), error).has_value());
-  for (const char* bad : {R"({"ads": {"fillRate": 2}})", R"({"ads": {"showPolicy": "Skip"}})",
-                          R"({"ads": {"loadSeconds": "slow"}})", R"({"ads": []})"}) {
-    error.clear();
-    EXPECT_FALSE(AdNetworkSettings::FromServicesJson(nlohmann::json::parse(bad), error).has_value()) << bad;
-    EXPECT_FALSE(error.empty()) << bad;
+      problems);
+  EXPECT_TRUE(problems.empty()) << problems.front();
+  EXPECT_DOUBLE_EQ(s.fillRate, 0.25);
+  EXPECT_EQ(s.showPolicy, "CloseEarly");
+  EXPECT_EQ(s.units.at("u/1").fill, false);
+  EXPECT_EQ(s.paidMicros, 7);
+  EXPECT_TRUE(s.faults.duplicate);
+  AdNetworkSettings::FromServicesJson(nlohmann::json::parse("{}"), problems);
+  EXPECT_TRUE(problems.empty());
+  // A bad field keeps its default alone, named with the reason; the fault switch beside it applies.
+  struct Case {
+    const char* text;
+    const char* problem;
+  };
+  const Case cases[] = {
+      {R"({"ads": {"fillRate": 2, "faults": {"dropClose": true}}})", "ads.fillRate: 2 is out of range 0 to 1"},
+      {R"({"ads": {"showPolicy": "Skip", "faults": {"dropClose": true}}})",
+       "ads.showPolicy: must be one of WatchToEnd, CloseEarly, FailToShow; the default WatchToEnd is used"},
+      {R"({"ads": {"loadSeconds": "slow", "faults": {"dropClose": true}}})", "ads.loadSeconds: must be a number"},
+      {R"({"ads": {"loadSeconds": 1e9, "faults": {"dropClose": true}}})",
+       "ads.loadSeconds: 1000000000 is out of range 0 to 600; the default 0.5 is used"},
+      {R"({"ads": {"seed": -1, "faults": {"dropClose": true}}})",
+       "ads.seed: -1 is out of range 0 to 4294967295; the default 1 is used"},
+      {R"({"ads": {"seed": 4294967296, "faults": {"dropClose": true}}})", "ads.seed: 4294967296 is out of range"},
+      {R"({"ads": {"faults": {"dropClose": true, "duplicate": "yes"}}})", "ads.faults.duplicate: must be true or false"},
+      {R"({"ads": {"faults": {"dropClose": true, "lateSeconds": -2}}})", "ads.faults.lateSeconds: -2 is out of range"},
+      {R"({"ads": {"faults": {"dropClose": true, "dropclose": true}}})", "ads.faults.dropclose: unknown setting"},
+  };
+  for (const Case& c : cases) {
+    problems.clear();
+    AdNetworkSettings bad = AdNetworkSettings::FromServicesJson(nlohmann::json::parse(c.text), problems);
+    ASSERT_EQ(problems.size(), 1u) << c.text;
+    EXPECT_NE(problems[0].find(c.problem), std::string::npos) << problems[0];
+    EXPECT_TRUE(bad.faults.dropClose) << c.text;
+    AdNetworkSettings defaults;
+    EXPECT_EQ(bad.fillRate, defaults.fillRate);
+    EXPECT_EQ(bad.showPolicy, defaults.showPolicy);
+    EXPECT_EQ(bad.loadSeconds, defaults.loadSeconds);
+    EXPECT_EQ(bad.seed, defaults.seed);
+    EXPECT_EQ(bad.faults.duplicate, defaults.faults.duplicate);
   }
+  problems.clear();
+  AdNetworkSettings notObject = AdNetworkSettings::FromServicesJson(nlohmann::json::parse(R"({"ads": []})"), problems);
+  EXPECT_EQ(notObject.ToJson(), AdNetworkSettings{}.ToJson());
+  ASSERT_EQ(problems.size(), 1u);
+  EXPECT_NE(problems[0].find("ads: must be an object"), std::string::npos);
 }
 
 }  // namespace

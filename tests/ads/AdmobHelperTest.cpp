@@ -4,6 +4,7 @@
 
 #include "ads/AdsTestSupport.h"
 #include "platform/core/Resources.h"
+#include "platform/ui/UiSystem.h"
 
 namespace {
 
@@ -213,6 +214,121 @@ TEST_F(AdsTest, InterstitialSuccessIsTheImpressionAndCountsOnce) {
   EXPECT_EQ(AdsManager::TotalInterSuccess, 1);
   // The pause counts from the end of the ad.
   EXPECT_FALSE(AdsManager::IsTimeToShowAds());
+}
+
+// ---- lost and doubled callbacks --------------------------------------------------------------------
+
+// Shows one full-screen format through the AdMob object and records what its caller hears.
+struct FormatCase {
+  const char* name;
+  AdType type;
+};
+
+void PrintTo(const FormatCase& c, std::ostream* os) { *os << c.name; }
+
+class FullScreenFormats : public AdsTest, public ::testing::WithParamInterface<FormatCase> {
+ protected:
+  void ReadySlot() {
+    ReadyFront();
+    if (GetParam().type == AdType::RewardInter) {
+      admob->RewardInterInit();
+      ASSERT_TRUE(FramesUntil([this] { return admob->RewardInterIsReady(); }, 600));
+    }
+  }
+  bool Ready() const {
+    switch (GetParam().type) {
+      case AdType::Reward: return admob->RewardIsReady();
+      case AdType::Inter: return admob->InterIsReady();
+      default: return admob->RewardInterIsReady();
+    }
+  }
+  void Show(AdAnswers& a) {
+    switch (GetParam().type) {
+      case AdType::Reward: admob->ShowVideoRewarded(a.Callback(), "Revive", "default"); break;
+      case AdType::Inter: admob->ShowInterstitial(a.Callback(), "CompleteLevel", "default"); break;
+      default: admob->ShowRewardedInterstitial(a.Callback(), "Revive", "default"); break;
+    }
+  }
+};
+
+// The network loses the dismissal (or every callback after Show): the game is paused only for
+// the ad's own length and a short margin, not for minutes.
+TEST_P(FullScreenFormats, AShowWhoseEndNeverArrivesEndsSoonAfterTheAd) {
+  ReadySlot();
+  for (bool dropAll : {false, true}) {
+    SCOPED_TRACE(dropAll ? "dropAll" : "dropClose");
+    Network([&](AdNetworkSettings& s) {
+      s.faults.dropClose = !dropAll;
+      s.faults.dropAll = dropAll;
+    });
+    ASSERT_TRUE(FramesUntil([this] { return Ready(); }, 600));
+    Frames(2);
+    AdAnswers a;
+    double start = Time::realtimeSinceStartup();
+    Show(a);
+    ASSERT_TRUE(FramesUntil([] { return Time::timeScale() == 0; }, 120));
+    const AdNetworkSettings& net = AdNetwork::settings();
+    const double adEnds = 0.5 + net.openSeconds + net.adSeconds;  // the pause, the opening, the ad
+    Seconds(static_cast<float>(adEnds - 0.3));
+    EXPECT_EQ(Time::timeScale(), 0) << "the game stays paused while the ad covers it";
+    ASSERT_TRUE(FramesUntil([] { return GameRunning(); }, 60 * 30));
+    double resumed = Time::realtimeSinceStartup() - start;
+    EXPECT_LE(resumed, adEnds + 0.1 + AdsTimeouts::showEndMarginSeconds + 0.3);
+    EXPECT_FALSE(a.heard.empty());
+    EXPECT_FALSE(AdNetwork::IsShowingFullScreen());
+  }
+}
+
+// Doubled callbacks: one impression and one revenue line per show.
+TEST_P(FullScreenFormats, PaidCallbacksCountOncePerShow) {
+  ReadyClient();
+  ReadySlot();
+  front->isDebug = true;  // the revenue line is a debug line
+  Network([](AdNetworkSettings& s) { s.faults.duplicate = true; });
+  for (int show = 1; show <= 2; ++show) {
+    SCOPED_TRACE(show);
+    AnalyticsService::ClearRecords();
+    LogCapture log;
+    AdAnswers a;
+    ASSERT_TRUE(FramesUntil([this] { return Ready(); }, 600));
+    Frames(2);
+    Show(a);
+    ASSERT_TRUE(FramesUntil([] { return Time::timeScale() == 0; }, 120));
+    ASSERT_TRUE(FramesUntil([] { return GameRunning(); }, 60 * 20));
+    Seconds(2);  // late repeats arrive here
+    EXPECT_EQ(AnalyticsService::Events("ad_impression_android").size(), 1u);
+    int revenueLines = 0;
+    for (const std::string& line : log.Texts()) revenueLines += line.rfind("--------> ad_impression", 0) == 0;
+    EXPECT_EQ(revenueLines, 1);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Admob, FullScreenFormats,
+                         ::testing::Values(FormatCase{"rewarded", AdType::Reward},
+                                           FormatCase{"interstitial", AdType::Inter},
+                                           FormatCase{"rewardedInterstitial", AdType::RewardInter}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// On the desktop the cover's Close ends the show even when the network never sends the
+// dismissal.
+TEST_F(AdsTest, TheCoversCloseAlwaysEndsTheShow) {
+  Network([](AdNetworkSettings& s) {
+    s.overlay = "on";
+    s.adSeconds = 2;
+    s.faults.dropClose = true;
+  });
+  ReadyFront();
+  AdAnswers a;
+  AdsManager::ShowVideoReward(a.Callback(), "Revive", "default");
+  ASSERT_TRUE(FramesUntil([] { return UiSystem::FindButton("ButtonCloseAd") != nullptr; }, 120));
+  Seconds(10);  // the viewer lingers on the cover: the game waits for them
+  EXPECT_EQ(Time::timeScale(), 0);
+  ASSERT_TRUE(UiSystem::ClickButton("ButtonCloseAd"));
+  double closed = Time::realtimeSinceStartup();
+  ASSERT_TRUE(FramesUntil([] { return GameRunning(); }, 60 * 30));
+  EXPECT_LE(Time::realtimeSinceStartup() - closed, AdsTimeouts::showEndMarginSeconds + 0.3);
+  EXPECT_EQ(a.Count(AdEvent::ShowSuccess), 1) << "the reward earned before the close is kept";
+  EXPECT_EQ(UiSystem::FindButton("ButtonCloseAd"), nullptr);
 }
 
 TEST_F(AdsTest, RewardShowBeforeInitStartsItAndAnswersAtOnce) {

@@ -260,6 +260,66 @@ TEST_F(AdsFront, IronFirstWithBackupStartsAdmobAndLaterShowsThroughIt) {
   EXPECT_FALSE(AnalyticsService::Events("ad_reward_iron_admob_reward").empty());
 }
 
+// ---- consent boundary ----------------------------------------------------------------------------
+
+// While consent forbids ads, no request leaves: not the front's "try show again" path, not the
+// backup start-ups, not the banner, rectangle or app-open loads. Each request still ends with
+// an answer, and gathering consent is asked for again.
+TEST_F(AdsFront, NoAdRequestLeavesWhileConsentForbidsIt) {
+  const std::vector<std::vector<AdMediation>> orders = {{AdMediation::ADMOB},
+                                                        {AdMediation::IRON, AdMediation::ADMOB}};
+  for (const auto& order : orders) {
+    SCOPED_TRACE(order.size());
+    Settings([&](AdsSettings& s) { s.adsNetWork = order; });
+    AdNetwork::ResetSession();
+    int gathered = 0;
+    AdsConsent::canRequestAds = [] { return false; };
+    AdsConsent::gatherConsent = [&](AdsConsent::Continuation, bool) -> Routine {
+      ++gathered;
+      co_return;
+    };
+    MakeFront();
+    Config()->adUseBackup = true;
+    Config()->adUseBackupRewardInter = true;
+    AdsManager::Init(true);
+    AdAnswers inter, reward;
+    AdsManager::ShowInterstitial(inter.Callback(), "CompleteLevel", "default", true);
+    Frames(5);
+    AdsManager::ShowVideoReward(reward.Callback(), "Revive", "default");
+    AdsManager::ShowBanner();
+    AdsManager::ShowMrec(BannerPos::LeftCenter, {24, 0});
+    admob->StartCoroutine(admob->DOShowAppOpen(nullptr, "app_open", "default", 1));
+    Seconds(3);
+    EXPECT_EQ(AdNetwork::stats().loads, 0);
+    EXPECT_EQ(AdNetwork::stats().initializeCalls, 0);
+    EXPECT_FALSE(inter.heard.empty());
+    EXPECT_FALSE(reward.heard.empty());
+    EXPECT_GE(gathered, 1);
+    EXPECT_TRUE(GameRunning());
+    GameObject::Destroy(front->gameObject());
+    Frames(1);
+  }
+}
+
+// A user who declined is still shown ads, but every request says they are non-personalised.
+TEST_F(AdsFront, DeclinedConsentMarksEveryRequestNonPersonalised) {
+  AdsConsent::personalisedAds = [] { return false; };
+  ReadyFront();
+  AdsManager::ShowBanner();
+  AdsManager::ShowMrec(BannerPos::LeftCenter, {24, 0});
+  Seconds(2);
+  AdNetwork::Stats stats = AdNetwork::stats();
+  EXPECT_GE(stats.loads, 4);
+  EXPECT_EQ(stats.nonPersonalisedLoads, stats.loads);
+  AdsConsent::personalisedAds = [] { return true; };
+  admob->adInterAdUnitIdIndex = 0;
+  AdAnswers inter;
+  AdsManager::ShowInterstitial(inter.Callback(), "CompleteLevel", "default", true);
+  ASSERT_TRUE(FramesUntil([&] { return AdNetwork::stats().loads > stats.loads; }, 60 * 20));
+  EXPECT_EQ(AdNetwork::stats().nonPersonalisedLoads, stats.nonPersonalisedLoads);
+  AdsConsent::personalisedAds = nullptr;
+}
+
 // ---- banner and rectangle front ------------------------------------------------------------
 
 TEST_F(AdsFront, BannerFollowsTheRequestFlag) {

@@ -62,6 +62,7 @@ class AdsTest : public ServicesTest {
     AdsNotice::hideLoading = [] {};
     AdsConsent::canRequestAds = nullptr;
     AdsConsent::gatherConsent = nullptr;
+    AdsConsent::personalisedAds = nullptr;
     AdsManager::RegisterTemplate();
   }
 
@@ -70,6 +71,8 @@ class AdsTest : public ServicesTest {
     AdsNotice::showLoading = nullptr;
     AdsNotice::hideLoading = nullptr;
     AdsConsent::canRequestAds = nullptr;
+    AdsConsent::gatherConsent = nullptr;
+    AdsConsent::personalisedAds = nullptr;
     AdsManager::clock = nullptr;
     AdsTimeouts::initSeconds = saved_[0];
     AdsTimeouts::loadSeconds = saved_[1];

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "platform/sim/AdNetwork.h"
+#include "platform/sim/ConsentService.h"
 #include "platform/sim/ServicesSettings.h"
 #include "services/ServicesTestSupport.h"
 
@@ -17,14 +18,27 @@ class ServicesSettingsTest : public ServicesTest {
   }
 };
 
-TEST(ServicesSettingsDefaults, ContentFileMatchesTheBuiltInDefaults) {
+// The shipped file lists every section, the ad network's and the consent service's too, with
+// every field at its built-in default.
+TEST(ServicesSettingsDefaults, ContentFileListsEverySectionWithTheBuiltInDefaults) {
   std::ifstream in(std::string(AIRTIME_CONTENT_DIR) + "/services.json");
   ASSERT_TRUE(in);
   std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   std::string error;
-  auto parsed = Services::Parse(text, error);
+  std::vector<std::string> problems;
+  auto parsed = Services::Parse(text, error, &problems);
   ASSERT_TRUE(parsed) << error;
+  nlohmann::json root = nlohmann::json::parse(text);
+  AdNetworkSettings ads = AdNetworkSettings::FromServicesJson(root, problems);
+  ConsentSettings consent = ConsentSettings::FromServicesJson(root, problems);
+  EXPECT_TRUE(problems.empty()) << problems.front();
+  nlohmann::json expected = Services::ToJson(ServicesSettings{});
+  expected["ads"] = AdNetworkSettings{}.ToJson();
+  expected["consent"] = ConsentSettings{}.ToJson();
+  EXPECT_EQ(root, expected) << "content/services.json must hold every field at its default";
   EXPECT_EQ(Services::ToJson(*parsed), Services::ToJson(ServicesSettings{}));
+  EXPECT_EQ(ads.ToJson(), AdNetworkSettings{}.ToJson());
+  EXPECT_EQ(consent.ToJson(), ConsentSettings{}.ToJson());
 }
 
 TEST_F(ServicesSettingsTest, ExplicitFileWinsOverTheDataFolderFile) {
@@ -48,19 +62,15 @@ TEST_F(ServicesSettingsTest, ReachabilityIsApplied) {
   EXPECT_TRUE(FirebaseManager::IsConnected());
 }
 
-TEST_F(ServicesSettingsTest, BrokenFilesAreReportedAndTheDefaultsUsed) {
+TEST_F(ServicesSettingsTest, FilesThatAreNoSettingsAreReportedAndTheDefaultsUsed) {
   struct Case {
     std::string text;
     std::string reason;  // part of the error line
   };
   const Case cases[] = {
       {R"({"remoteConfig": {"fetchSeconds": 2,})", "parse error"},
-      {R"({"remoteConfig": {"fetchSeconds": "slow"}})", "remoteConfig.fetchSeconds: must be a number"},
-      {R"({"remoteConfig": {"fetchOutcome": "Sometimes"}})", "remoteConfig.fetchOutcome: \"Sometimes\" is not one of"},
-      {R"({"network": {"reachability": "Wifi"}})", "network.reachability: \"Wifi\" is not one of"},
-      {R"({"attribution": {"conversionSeconds": -1}})", "attribution.conversionSeconds: must not be negative"},
-      {R"({"remoteConfig": {"throttleMaxFetches": 2.5}})", "remoteConfig.throttleMaxFetches: must be a whole number"},
       {R"([1, 2])", "the settings must be an object"},
+      {R"("text")", "the settings must be an object"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
@@ -76,6 +86,63 @@ TEST_F(ServicesSettingsTest, BrokenFilesAreReportedAndTheDefaultsUsed) {
   }
 }
 
+// One bad field falls back alone, with a warning naming it (and the range); the fault switches
+// and every other field of the file still apply.
+TEST_F(ServicesSettingsTest, ABadFieldFallsBackAloneWithAWarningNamingIt) {
+  struct Case {
+    std::string field;  // goes into "remoteConfig" beside a good fetchOutcome
+    std::string warning;
+  };
+  const Case cases[] = {
+      {R"("fetchSeconds": "slow")", "remoteConfig.fetchSeconds: must be a number from 0 to 600; the default 0.4 is used"},
+      {R"("fetchSeconds": 1e9)", "remoteConfig.fetchSeconds: 1000000000 is out of range 0 to 600; the default 0.4 is used"},
+      {R"("fetchSeconds": -1)", "remoteConfig.fetchSeconds: -1 is out of range 0 to 600"},
+      {R"("defaultsOutcome": "Sometimes")",
+       "remoteConfig.defaultsOutcome: must be one of Completed, Canceled, Faulted, Pending; the default Completed is used"},
+      {R"("throttleMaxFetches": 2.5)", "remoteConfig.throttleMaxFetches: must be a whole number from 0 to 1000; the default 5"},
+      {R"("throttleMaxFetches": 1e12)", "remoteConfig.throttleMaxFetches: must be a whole number"},
+      {R"("throttleMaxFetches": 99999999999)", "remoteConfig.throttleMaxFetches: 99999999999 is out of range 0 to 1000"},
+      {R"("throttleWindowMinutes": 1e9)", "remoteConfig.throttleWindowMinutes: 1000000000 is out of range 0 to 1440"},
+      {R"("throttled": "yes")", "remoteConfig.throttled: must be true or false; the default false is used"},
+      {R"("published": [1])", "remoteConfig.published: must be an object"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.field);
+    std::string path = Write("one-bad.json", R"({"remoteConfig": {"fetchOutcome": "Error", )" + c.field +
+                                                 R"(}, "attribution": {"conversionSeconds": 2},
+                                                 "ads": {"faults": {"dropClose": true}}})");
+    LogCapture log;
+    const ServicesSettings& s = Services::Configure(dir->str(), path);
+    EXPECT_EQ(s.remoteConfig.fetchOutcome, "Error");
+    EXPECT_DOUBLE_EQ(s.attribution.conversionSeconds, 2);
+    EXPECT_TRUE(AdNetwork::settings().faults.dropClose);
+    const ServicesSettings::RemoteConfig defaults;
+    EXPECT_DOUBLE_EQ(s.remoteConfig.fetchSeconds, defaults.fetchSeconds);
+    EXPECT_EQ(s.remoteConfig.throttleMaxFetches, defaults.throttleMaxFetches);
+    EXPECT_EQ(s.remoteConfig.defaultsOutcome, defaults.defaultsOutcome);
+    int warnings = 0;
+    for (const LogLine& l : log.Lines()) {
+      EXPECT_NE(l.level, LogLevel::Error) << l.text;
+      warnings += l.level == LogLevel::Warning && l.text.find(path + ": " + c.warning) != std::string::npos;
+    }
+    EXPECT_EQ(warnings, 1);
+  }
+}
+
+// The ad network's and the consent service's sections report their bad fields the same way.
+TEST_F(ServicesSettingsTest, BadFieldsOfTheAdAndConsentSectionsAreNamed) {
+  std::string path = Write("sections.json", R"({"ads": {"seed": -3, "faults": {"duplicate": true}},
+                                                "consent": {"formSeconds": 1e9, "region": "NotEEA"}})");
+  LogCapture log;
+  Services::Configure(dir->str(), path);
+  EXPECT_TRUE(AdNetwork::settings().faults.duplicate);
+  EXPECT_EQ(AdNetwork::settings().seed, AdNetworkSettings{}.seed);
+  EXPECT_EQ(ConsentService::settings().region, "NotEEA");
+  EXPECT_DOUBLE_EQ(ConsentService::settings().formSeconds, ConsentSettings{}.formSeconds);
+  EXPECT_TRUE(log.Contains(path + ": ads.seed: -3 is out of range 0 to 4294967295; the default 1 is used"));
+  EXPECT_TRUE(log.Contains(path + ": consent.formSeconds: 1000000000 is out of range 0 to 600; the default 1 is used"));
+}
+
 TEST_F(ServicesSettingsTest, MissingExplicitFileIsReported) {
   LogCapture log;
   Services::Configure(dir->str(), dir->File("absent.json"));
@@ -86,8 +153,8 @@ TEST_F(ServicesSettingsTest, UnknownSettingsAreNamed) {
   std::string path = Write("typo.json", R"({"remoteConfig": {"fetchSecond": 2}, "extra": 1})");
   LogCapture log;
   Services::Configure(dir->str(), path);
-  EXPECT_TRUE(log.Contains("unknown setting remoteConfig.fetchSecond"));
-  EXPECT_TRUE(log.Contains("unknown setting extra"));
+  EXPECT_TRUE(log.Contains("remoteConfig.fetchSecond: unknown setting, ignored"));
+  EXPECT_TRUE(log.Contains("extra: unknown setting, ignored"));
 }
 
 }  // namespace
@@ -101,6 +168,8 @@ TEST_F(ServicesSettingsTest, ParseErrorsNeverQuoteTheFile) {
       R"({"attribution": {"devKey": ")" + devKey,
       R"({"attribution": {"devKey": )" + devKey + "}}",
       R"({"platform": {"apiKey": ")" + devKey + "\x01\"}}",
+      // Found by the fuzzer: the broken text itself holds the parser's own words.
+      R"({"platform": {"apiKey": ")" + devKey + " parsing '1 " + devKey + "\xff\"}}",
   };
   for (const std::string& text : cases) {
     SCOPED_TRACE(text);

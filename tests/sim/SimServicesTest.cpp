@@ -59,6 +59,47 @@ TEST_F(SimServicesTest, AnalyticsLinesKeepParameterTypes) {
   EXPECT_EQ(AnalyticsService::Records().size(), 2u);
 }
 
+// A long run keeps each sink to its limit: the full file moves aside to "<name>.1.jsonl" and a
+// fresh one starts, so at most two files of each kind exist, every line whole.
+TEST_F(SimServicesTest, SinksRotateAtTheirSizeLimitKeepingOnePreviousFile) {
+  {
+    std::ofstream out(dir->File("services.json"));
+    out << R"({"sinks": {"rotateAtBytes": 4096}})";
+  }
+  Services::Configure(dir->str(), "");
+  ReadyClient();
+  AttributionService::initSDK("", "", nullptr);
+  AttributionService::startSDK();
+  const int events = 400;
+  for (int i = 0; i < events; ++i) {
+    FirebaseManager::LogEvent("level_win", {{"level", std::to_string(i)}, {"stars", 3}});
+    AttributionService::sendEvent("af_level_" + std::to_string(i), {{"placement", "complete"}});
+  }
+  for (const char* name : {"analytics", "attribution"}) {
+    SCOPED_TRACE(name);
+    const std::string current = dir->File(std::string(name) + ".jsonl");
+    const std::string previous = dir->File(std::string(name) + ".1.jsonl");
+    ASSERT_TRUE(std::filesystem::exists(previous));
+    EXPECT_LE(std::filesystem::file_size(current), 4096u);
+    EXPECT_LE(std::filesystem::file_size(previous), 4096u);
+    EXPECT_GT(std::filesystem::file_size(previous), 3000u);
+    EXPECT_FALSE(std::filesystem::exists(dir->File(std::string(name) + ".2.jsonl")));
+    // Every line reads; the newest record is the last line of the current file.
+    auto before = ReadLines(previous);
+    auto now = ReadLines(current);
+    ASSERT_FALSE(now.empty());
+    ASSERT_FALSE(before.empty());
+  }
+  auto last = ReadLines(dir->File("analytics.jsonl")).back();
+  EXPECT_EQ(last["params"]["level"], std::to_string(events - 1));
+  // The previous file ends where the current one begins.
+  auto older = ReadLines(dir->File("analytics.1.jsonl")).back();
+  auto newer = ReadLines(dir->File("analytics.jsonl")).front();
+  if (older["name"] == "level_win" && newer["name"] == "level_win")
+    EXPECT_EQ(std::stoi(newer["params"]["level"].get<std::string>()),
+              std::stoi(older["params"]["level"].get<std::string>()) + 1);
+}
+
 TEST_F(SimServicesTest, CollectionOffDropsEvents) {
   AnalyticsService::SetAnalyticsCollectionEnabled(false);
   AnalyticsService::LogEvent("x");

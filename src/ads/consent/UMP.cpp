@@ -221,6 +221,7 @@ void UMP::Awake() {
   if (buttonReset) buttonReset->onClick.Add([] { ResetConsentInformation(); });
   AdsConsent::canRequestAds = [] { return UMP::CanRequestAds(); };
   AdsConsent::statusName = [] { return UMP::StatusName(); };
+  AdsConsent::personalisedAds = [] { return ConsentInformation::PersonalisedAdsAllowed(); };
   AdsConsent::gatherConsent = [](AdsConsent::Continuation next, bool reset) {
     return UMP::DOGatherConsent(std::move(next), reset);
   };
@@ -231,6 +232,7 @@ void UMP::OnDestroy() {
   instance_ = nullptr;
   AdsConsent::canRequestAds = nullptr;
   AdsConsent::statusName = nullptr;
+  AdsConsent::personalisedAds = nullptr;
   AdsConsent::gatherConsent = nullptr;
 }
 

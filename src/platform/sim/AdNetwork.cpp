@@ -86,7 +86,7 @@ struct LoadOutcome {
 
 // Decides a load at the moment it is asked for, so the generator is drawn on the main thread
 // in request order.
-LoadOutcome Decide(AdFormat format, const std::string& unit) {
+LoadOutcome Decide(AdFormat format, const std::string& unit, const AdRequest& request) {
   State& s = S();
   std::lock_guard lock(s.mutex);
   const AdNetworkSettings& cfg = s.settings;
@@ -94,6 +94,8 @@ LoadOutcome Decide(AdFormat format, const std::string& unit) {
   o.seconds = cfg.loadSeconds;
   s.stats.loads++;
   s.stats.loadedUnits.push_back(unit);
+  auto npa = request.Extras.find("npa");
+  if (npa != request.Extras.end() && npa->second == "1") s.stats.nonPersonalisedLoads++;
   auto it = cfg.units.find(unit);
   if (it != cfg.units.end()) {
     if (it->second.loadSeconds) o.seconds = *it->second.loadSeconds;
@@ -164,8 +166,8 @@ std::shared_ptr<AdTexture> SolidTexture(const std::string& name, int w, int h, u
 }
 
 template <typename Ad, typename Callback>
-void LoadFullScreen(AdFormat format, const std::string& unit, Callback callback) {
-  LoadOutcome o = Decide(format, unit);
+void LoadFullScreen(AdFormat format, const std::string& unit, const AdRequest& request, Callback callback) {
+  LoadOutcome o = Decide(format, unit, request);
   if (!o.answer) return;
   std::shared_ptr<Ad> ad = o.fill ? std::make_shared<Ad>(unit) : nullptr;
   std::optional<AdError> error;
@@ -283,8 +285,17 @@ struct ShowSession : std::enable_shared_from_this<ShowSession> {
     Deliver(at + faults.lateSeconds, run);
     if (faults.duplicate) Deliver(at + faults.lateSeconds, run);
   }
+  std::uint64_t networkSession = S().session.load();
+
+  // The cover leaves the screen; faults drop callbacks, never the cover itself.
   void EndOnce() {
-    if (!ended.exchange(true)) S().showing.fetch_sub(1);
+    if (ended.exchange(true)) return;
+    ad->covering_.store(false);
+    if (S().session.load() == networkSession) S().showing.fetch_sub(1);
+  }
+  void EndCoverAt(double at) {
+    auto self = shared_from_this();
+    Services::After(at, [self] { self->EndOnce(); });
   }
   void Open(double at) {
     Emit(at, [](FullScreenAd& a) { a.OnAdFullScreenContentOpened.Invoke(); });
@@ -298,23 +309,14 @@ struct ShowSession : std::enable_shared_from_this<ShowSession> {
     Emit(at, [reward](FullScreenAd&) { reward(Reward{}); });
   }
   void Close(double at) {
-    auto self = shared_from_this();
-    if (faults.dropClose) {
-      EndOnce();
-      return;
-    }
-    Emit(at, [self](FullScreenAd& a) {
-      self->EndOnce();
-      a.OnAdFullScreenContentClosed.Invoke();
-    });
+    EndCoverAt(at);
+    if (faults.dropClose) return;
+    Emit(at, [](FullScreenAd& a) { a.OnAdFullScreenContentClosed.Invoke(); });
   }
   void Fail(double at, const std::string& message) {
-    auto self = shared_from_this();
+    EndCoverAt(at);
     AdError error{4, "com.google.android.gms.ads", message};
-    Emit(at, [self, error](FullScreenAd& a) {
-      self->EndOnce();
-      a.OnAdFullScreenContentFailed.Invoke(error);
-    });
+    Emit(at, [error](FullScreenAd& a) { a.OnAdFullScreenContentFailed.Invoke(error); });
   }
 };
 
@@ -453,6 +455,7 @@ void FullScreenAd::ShowInternal(std::function<void(Reward)> onReward) {
     return;
   }
   shown_.store(true);
+  covering_.store(true);
   {
     std::lock_guard lock(S().mutex);
     S().stats.shows++;
@@ -478,17 +481,17 @@ void FullScreenAd::ShowInternal(std::function<void(Reward)> onReward) {
   }
 }
 
-void InterstitialAd::Load(const std::string& unit, const AdRequest&, LoadCallback callback) {
-  LoadFullScreen<InterstitialAd>(AdFormat::Interstitial, unit, std::move(callback));
+void InterstitialAd::Load(const std::string& unit, const AdRequest& request, LoadCallback callback) {
+  LoadFullScreen<InterstitialAd>(AdFormat::Interstitial, unit, request, std::move(callback));
 }
-void RewardedAd::Load(const std::string& unit, const AdRequest&, LoadCallback callback) {
-  LoadFullScreen<RewardedAd>(AdFormat::Rewarded, unit, std::move(callback));
+void RewardedAd::Load(const std::string& unit, const AdRequest& request, LoadCallback callback) {
+  LoadFullScreen<RewardedAd>(AdFormat::Rewarded, unit, request, std::move(callback));
 }
-void RewardedInterstitialAd::Load(const std::string& unit, const AdRequest&, LoadCallback callback) {
-  LoadFullScreen<RewardedInterstitialAd>(AdFormat::RewardedInterstitial, unit, std::move(callback));
+void RewardedInterstitialAd::Load(const std::string& unit, const AdRequest& request, LoadCallback callback) {
+  LoadFullScreen<RewardedInterstitialAd>(AdFormat::RewardedInterstitial, unit, request, std::move(callback));
 }
-void AppOpenAd::Load(const std::string& unit, const AdRequest&, LoadCallback callback) {
-  LoadFullScreen<AppOpenAd>(AdFormat::AppOpen, unit, std::move(callback));
+void AppOpenAd::Load(const std::string& unit, const AdRequest& request, LoadCallback callback) {
+  LoadFullScreen<AppOpenAd>(AdFormat::AppOpen, unit, request, std::move(callback));
 }
 
 // ---- banners and rectangles ------------------------------------------------------------------
@@ -510,7 +513,7 @@ BannerView::BannerView(std::string unit, AdSize size, int x, int y)
 
 BannerView::~BannerView() = default;
 
-void BannerView::LoadAd(const AdRequest&) {
+void BannerView::LoadAd(const AdRequest& request) {
   if (destroyed_) return;
   {
     std::lock_guard lock(S().mutex);
@@ -523,7 +526,7 @@ void BannerView::LoadAd(const AdRequest&) {
       S().banners.push_back(self);
   }
   EnsureBannerLayer();
-  LoadOutcome o = Decide(size_.height == 250 ? AdFormat::MediumRectangle : AdFormat::Banner, unit_);
+  LoadOutcome o = Decide(size_.height == 250 ? AdFormat::MediumRectangle : AdFormat::Banner, unit_, request);
   std::uint64_t seq = ++loadSeq_;
   loaded_.store(false);
   impressionDone_ = false;
@@ -630,13 +633,13 @@ void NativeAd::PerformClick() {
 
 void NativeAd::Destroy() { destroyed_.store(true); }
 
-void AdLoader::LoadAd(const AdRequest&) {
+void AdLoader::LoadAd(const AdRequest& request) {
   std::weak_ptr<AdLoader> weak = weak_from_this();
   if (weak.expired()) {
     Log::Error(std::string(kTag) + "AdLoader::LoadAd: the loader must be held by a shared pointer");
     return;
   }
-  LoadOutcome o = Decide(AdFormat::Native, unit_);
+  LoadOutcome o = Decide(AdFormat::Native, unit_, request);
   if (!o.answer) return;
   std::shared_ptr<NativeAd> ad;
   if (o.fill) {
@@ -679,18 +682,14 @@ const AdNetworkSettings& Configure(const std::string& dataDir, const std::string
     std::ifstream in(path, std::ios::binary);
     std::ostringstream text;
     text << in.rdbuf();
-    std::string error;
-    std::optional<AdNetworkSettings> parsed;
     try {
-      parsed = AdNetworkSettings::FromServicesJson(nlohmann::json::parse(text.str()), error);
+      std::vector<std::string> problems;
+      loaded = AdNetworkSettings::FromServicesJson(nlohmann::json::parse(text.str()), problems);
+      Services::ReportProblems(path, problems);
     } catch (const nlohmann::json::exception& e) {
-      error = Services::ParseErrorText(e);
-    }
-    if (parsed)
-      loaded = *parsed;
-    else
-      Log::Error(std::string(kTag) + "The ads section of " + path + " does not parse: " + error +
+      Log::Error(std::string(kTag) + "The ads section of " + path + " does not parse: " + Services::ParseErrorText(e) +
                  "; using the defaults.");
+    }
   }
   SetSettings(loaded);
   ResetSession();

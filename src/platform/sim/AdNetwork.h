@@ -59,6 +59,8 @@ struct Reward {
   double Amount = 10;
 };
 
+// Extras the network reads: "npa" = "1" asks for non-personalised ads (the user declined
+// consent); "collapsible" places a collapsible banner.
 struct AdRequest {
   std::map<std::string, std::string> Extras;
 };
@@ -131,6 +133,9 @@ class FullScreenAd : public std::enable_shared_from_this<FullScreenAd> {
 
   // Loaded, not yet shown and not destroyed: an ad is shown once.
   bool CanShowAd() const;
+  // The ad's full-screen content is on screen: from Show until it is dismissed or fails (the app
+  // gets its focus back then). True even when the network loses the dismissal callback.
+  bool IsCoveringScreen() const { return covering_.load(); }
   void Destroy();
   bool IsDestroyed() const { return destroyed_; }
   const std::string& GetAdUnitID() const { return unit_; }
@@ -148,6 +153,7 @@ class FullScreenAd : public std::enable_shared_from_this<FullScreenAd> {
   ResponseInfo response_;
   std::atomic<bool> shown_{false};
   std::atomic<bool> destroyed_{false};
+  std::atomic<bool> covering_{false};
 };
 
 class InterstitialAd : public FullScreenAd {
@@ -339,6 +345,7 @@ struct Stats {
   int loads = 0;
   int fills = 0;
   int shows = 0;
+  int nonPersonalisedLoads = 0;          // requests marked "npa" = "1"
   std::vector<std::string> loadedUnits;  // every unit asked for, in order
 };
 Stats stats();

@@ -4,63 +4,34 @@
 #include <set>
 #include <stdexcept>
 
-#include "platform/sim/ServicesSettings.h"
+#include "platform/sim/SettingsReader.h"
 
 using nlohmann::json;
 
 namespace {
 
-struct FieldError : std::runtime_error {
-  using std::runtime_error::runtime_error;
-};
+// Sane ranges: a latency beyond ten minutes is a mistake, not a test; so is an ad of two.
+constexpr double kMaxSeconds = 600;
+constexpr double kMaxAdSeconds = 120;
 
-class Reader {
- public:
-  Reader(const json& o, std::string path) : o_(o), path_(std::move(path)) {
-    if (!o_.is_object()) throw FieldError(path_ + ": must be an object");
+// One entry of "units"; a bad field of it keeps that field unset (the unit follows the defaults).
+void ReadUnit(SettingsReader& r, const std::string& unit, const json& value,
+              std::map<std::string, AdNetworkSettings::Unit>& out, std::vector<std::string>& problems) {
+  if (!value.is_object()) return r.Problem("units." + unit, "must be an object; it is left out");
+  SettingsReader u(&value, r.Path("units." + unit), problems);
+  AdNetworkSettings::Unit entry;
+  if (const json* f = u.Find("fill")) {
+    if (f->is_boolean()) entry.fill = f->get<bool>();
+    else u.Problem("fill", "must be true or false; the unit follows the fill rate");
   }
-  const json* Find(const char* key) const {
-    auto it = o_.find(key);
-    return it == o_.end() ? nullptr : &*it;
+  if (u.Find("loadSeconds")) {
+    double seconds = -1;
+    u.Number("loadSeconds", seconds, 0, kMaxSeconds);
+    if (seconds >= 0) entry.loadSeconds = seconds;
   }
-  std::string Path(const char* key) const { return path_ + "." + key; }
-  void Number(const char* key, double& out, double min = 0) const {
-    if (const json* v = Find(key)) {
-      if (!v->is_number()) throw FieldError(Path(key) + ": must be a number");
-      out = v->get<double>();
-      if (out < min) throw FieldError(Path(key) + ": must not be below " + std::to_string(min));
-    }
-  }
-  void Flag(const char* key, bool& out) const {
-    if (const json* v = Find(key)) {
-      if (!v->is_boolean()) throw FieldError(Path(key) + ": must be true or false");
-      out = v->get<bool>();
-    }
-  }
-  void Text(const char* key, std::string& out, std::initializer_list<const char*> allowed = {}) const {
-    if (const json* v = Find(key)) {
-      if (!v->is_string()) throw FieldError(Path(key) + ": must be a text");
-      std::string value = v->get<std::string>();
-      if (allowed.size() && std::none_of(allowed.begin(), allowed.end(), [&](const char* a) { return value == a; })) {
-        std::string list;
-        for (const char* a : allowed) list += (list.empty() ? "" : ", ") + std::string(a);
-        throw FieldError(Path(key) + ": \"" + value + "\" is not one of " + list);
-      }
-      out = value;
-    }
-  }
-  template <typename I>
-  void Integer(const char* key, I& out) const {
-    if (const json* v = Find(key)) {
-      if (!v->is_number_integer()) throw FieldError(Path(key) + ": must be a whole number");
-      out = v->get<I>();
-    }
-  }
-
- private:
-  const json& o_;
-  std::string path_;
-};
+  u.Flag("noAnswer", entry.noAnswer);
+  out[unit] = entry;
+}
 
 }  // namespace
 
@@ -81,83 +52,63 @@ bool AdNetworkSettings::IsTestUnit(const std::string& unit) const {
   return std::find(units.begin(), units.end(), unit) != units.end();
 }
 
-std::optional<AdNetworkSettings> AdNetworkSettings::FromServicesJson(const json& root, std::string& error) {
-  if (!root.is_object()) {
-    error = "the settings must be an object";
-    return std::nullopt;
-  }
+AdNetworkSettings AdNetworkSettings::FromServicesJson(const json& root, std::vector<std::string>& problems) {
+  if (!root.is_object()) return {};
   auto it = root.find("ads");
-  if (it == root.end()) return AdNetworkSettings{};
-  return FromSection(*it, error);
+  return FromSection(it == root.end() ? nullptr : &*it, problems);
 }
 
-std::optional<AdNetworkSettings> AdNetworkSettings::FromSection(const json& section, std::string& error) {
-  try {
-    AdNetworkSettings s;
-    Reader r(section, "ads");
-    r.Number("initSeconds", s.initSeconds);
-    r.Flag("initSucceeds", s.initSucceeds);
-    if (const json* a = r.Find("adapters")) {
-      if (!a->is_object()) throw FieldError("ads.adapters: must be an object");
+AdNetworkSettings AdNetworkSettings::FromSection(const json* section, std::vector<std::string>& problems) {
+  AdNetworkSettings s;
+  SettingsReader r(section, "ads", problems);
+  r.Number("initSeconds", s.initSeconds, 0, kMaxSeconds);
+  r.Flag("initSucceeds", s.initSucceeds);
+  if (const json* a = r.Find("adapters")) {
+    if (!a->is_object()) {
+      r.Problem("adapters", "must be an object; the default is used");
+    } else {
       s.adapters.clear();
       for (auto& [name, state] : a->items()) {
-        if (!state.is_string() || (state != "Ready" && state != "NotReady"))
-          throw FieldError("ads.adapters." + name + ": must be \"Ready\" or \"NotReady\"");
+        if (state != "Ready" && state != "NotReady") {
+          r.Problem("adapters." + name, "must be Ready or NotReady; it is left out");
+          continue;
+        }
         s.adapters[name] = state == "Ready";
       }
     }
-    r.Number("loadSeconds", s.loadSeconds);
-    r.Number("fillRate", s.fillRate);
-    if (s.fillRate > 1) throw FieldError("ads.fillRate: must be between 0 and 1");
-    r.Flag("testUnitsFill", s.testUnitsFill);
-    r.Integer("seed", s.seed);
-    if (const json* units = r.Find("units")) {
-      if (!units->is_object()) throw FieldError("ads.units: must be an object");
-      for (auto& [unit, value] : units->items()) {
-        Reader u(value, "ads.units." + unit);
-        Unit entry;
-        if (const json* f = u.Find("fill")) {
-          if (!f->is_boolean()) throw FieldError(u.Path("fill") + ": must be true or false");
-          entry.fill = f->get<bool>();
-        }
-        if (u.Find("loadSeconds")) {
-          double seconds = 0;
-          u.Number("loadSeconds", seconds);
-          entry.loadSeconds = seconds;
-        }
-        u.Flag("noAnswer", entry.noAnswer);
-        s.units[unit] = entry;
-      }
-    }
-    r.Text("showPolicy", s.showPolicy, {"WatchToEnd", "CloseEarly", "FailToShow"});
-    r.Number("adSeconds", s.adSeconds);
-    r.Number("closeEarlySeconds", s.closeEarlySeconds);
-    r.Number("openSeconds", s.openSeconds);
-    if (const json* paid = r.Find("paid")) {
-      Reader p(*paid, "ads.paid");
-      p.Integer("micros", s.paidMicros);
-      p.Text("currency", s.currency);
-      p.Text("precision", s.precision, {"Unknown", "Estimated", "PublisherProvided", "Precise"});
-    }
-    r.Text("callbackThread", s.callbackThread, {"auto", "main", "worker"});
-    r.Text("overlay", s.overlay, {"auto", "on", "off"});
-    if (const json* faults = r.Find("faults")) {
-      Reader f(*faults, "ads.faults");
-      f.Flag("duplicate", s.faults.duplicate);
-      f.Flag("dropClose", s.faults.dropClose);
-      f.Flag("dropAll", s.faults.dropAll);
-      f.Flag("rewardAfterClose", s.faults.rewardAfterClose);
-      f.Number("lateSeconds", s.faults.lateSeconds);
-    }
-    r.Number("deviceScale", s.deviceScale);
-    r.Number("deviceSafeWidth", s.deviceSafeWidth);
-    return s;
-  } catch (const FieldError& e) {
-    error = e.what();
-  } catch (const json::exception& e) {
-    error = Services::ParseErrorText(e);
   }
-  return std::nullopt;
+  r.Number("loadSeconds", s.loadSeconds, 0, kMaxSeconds);
+  r.Number("fillRate", s.fillRate, 0, 1);
+  r.Flag("testUnitsFill", s.testUnitsFill);
+  r.Integer("seed", s.seed, 0, 4294967295ll);
+  if (const json* units = r.Find("units")) {
+    if (!units->is_object()) r.Problem("units", "must be an object; no unit is set");
+    else
+      for (auto& [unit, value] : units->items()) ReadUnit(r, unit, value, s.units, problems);
+  }
+  r.OneOf("showPolicy", s.showPolicy, {"WatchToEnd", "CloseEarly", "FailToShow"});
+  r.Number("adSeconds", s.adSeconds, 0, kMaxAdSeconds);
+  r.Number("closeEarlySeconds", s.closeEarlySeconds, 0, kMaxAdSeconds);
+  r.Number("openSeconds", s.openSeconds, 0, 10);
+  {
+    SettingsReader p = r.Child("paid");
+    p.Integer("micros", s.paidMicros, 0, 10'000'000'000ll);
+    p.Text("currency", s.currency);
+    p.OneOf("precision", s.precision, {"Unknown", "Estimated", "PublisherProvided", "Precise"});
+  }
+  r.OneOf("callbackThread", s.callbackThread, {"auto", "main", "worker"});
+  r.OneOf("overlay", s.overlay, {"auto", "on", "off"});
+  {
+    SettingsReader f = r.Child("faults");
+    f.Flag("duplicate", s.faults.duplicate);
+    f.Flag("dropClose", s.faults.dropClose);
+    f.Flag("dropAll", s.faults.dropAll);
+    f.Flag("rewardAfterClose", s.faults.rewardAfterClose);
+    f.Number("lateSeconds", s.faults.lateSeconds, 0, kMaxSeconds);
+  }
+  r.Number("deviceScale", s.deviceScale, 0.5, 8);
+  r.Number("deviceSafeWidth", s.deviceSafeWidth, 0, 10000);
+  return s;
 }
 
 json AdNetworkSettings::ToJson() const {

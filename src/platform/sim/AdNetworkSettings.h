@@ -1,7 +1,10 @@
 #pragma once
 // How the simulated ad network behaves: start-up, fill, latency, what happens when an ad is
 // shown, and faults a tester can switch on. Read from the "ads" section of the services
-// settings file (the same file as the other simulated services); every field is optional.
+// settings file (the same file as the other simulated services); every field is optional, and
+// a bad field falls back to its default alone, with a warning naming it. Ranges: seconds 0 to
+// 600 (adSeconds and closeEarlySeconds 0 to 120, openSeconds 0 to 10), fillRate 0 to 1, seed
+// 0 to 4294967295, paid micros 0 to 10^10, deviceScale 0.5 to 8, deviceSafeWidth 0 to 10000.
 //
 //   "ads": {
 //     "initSeconds": 0.3, "initSucceeds": true, "adapters": {"GADMobileAds": "Ready"},
@@ -76,9 +79,10 @@ struct AdNetworkSettings {
   static const std::vector<std::string>& PublishedTestUnits();
   bool IsTestUnit(const std::string& unit) const;
 
-  // Reads the "ads" section of a services settings text; a text without one gives the defaults.
-  // Nothing on a malformed section, with the reason in `error`.
-  static std::optional<AdNetworkSettings> FromServicesJson(const nlohmann::json& root, std::string& error);
-  static std::optional<AdNetworkSettings> FromSection(const nlohmann::json& section, std::string& error);
+  // Reads the "ads" section of a services settings text (`section` null: absent). A missing
+  // field keeps its default; so does a bad one, with a line in `problems` naming it (and its
+  // range), while the other fields still apply.
+  static AdNetworkSettings FromServicesJson(const nlohmann::json& root, std::vector<std::string>& problems);
+  static AdNetworkSettings FromSection(const nlohmann::json* section, std::vector<std::string>& problems);
   nlohmann::json ToJson() const;
 };

@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/core/Time.h"
+#include "platform/sim/JsonlFile.h"
 #include "platform/sim/ServicesSettings.h"
 
 namespace {
@@ -17,7 +18,7 @@ struct State {
   std::mutex mutex;
   bool collection = true;
   std::vector<AnalyticsRecord> records;
-  std::ofstream file;
+  JsonlFile file;
 };
 
 State& TheState() {
@@ -44,7 +45,7 @@ void Record(AnalyticsRecord record) {
   record.frame = Time::frameCount();
   State& s = TheState();
   std::lock_guard lock(s.mutex);
-  if (s.file.is_open()) s.file << ToJson(record).dump() << '\n' << std::flush;
+  s.file.Append(ToJson(record).dump());
   s.records.push_back(std::move(record));
   // A long run keeps only the latest records in memory; the file has them all.
   if (s.records.size() > kMaxKept) s.records.erase(s.records.begin());
@@ -137,13 +138,13 @@ void AnalyticsService::Open() {
   std::string path = Services::DataFile("analytics.jsonl");
   State& s = TheState();
   std::lock_guard lock(s.mutex);
-  if (!path.empty()) s.file.open(path, std::ios::app);
+  if (!path.empty()) s.file.Open(path, Services::settings().sinks.rotateAtBytes);
 }
 
 void AnalyticsService::Close() {
   State& s = TheState();
   std::lock_guard lock(s.mutex);
-  if (s.file.is_open()) s.file.close();
+  s.file.Close();
   s.records.clear();
   s.collection = true;
 }

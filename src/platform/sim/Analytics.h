@@ -3,7 +3,7 @@
 //
 // Every event and user property is kept in memory (the latest 10000, for tests) and, when the session has a data
 // folder, appended to `analytics.jsonl` there: one JSON object per line, what a debug view of
-// the service would show. Parameter types are kept: integers, floating-point numbers, texts.
+// the service would show. The file is kept to the "sinks" size limit (JsonlFile.h). Parameter types are kept: integers, floating-point numbers, texts.
 //   {"type":"event","name":"level_win","params":{"level":"1_2","time":12.5,"stars":3},"timestamp":8.25,"frame":495}
 //   {"type":"user_property","name":"ab_testing","params":{},"value":"B","timestamp":8.25,"frame":495}
 // `timestamp` is the frame clock (seconds since start), so headless runs write the same file

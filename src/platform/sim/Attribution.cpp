@@ -9,6 +9,7 @@
 #include "platform/core/Application.h"
 #include "platform/core/Log.h"
 #include "platform/core/Time.h"
+#include "platform/sim/JsonlFile.h"
 #include "platform/sim/ServicesSettings.h"
 
 using nlohmann::ordered_json;
@@ -44,7 +45,7 @@ struct State {
   std::string id;
   bool firstLaunch = true;
   std::vector<AttributionRecord> records;
-  std::ofstream file;
+  JsonlFile file;
 };
 
 State& TheState() {
@@ -56,7 +57,7 @@ State& TheState() {
 void Record(State& s, ordered_json line) {
   line["timestamp"] = Time::realtimeSinceStartup();
   line["frame"] = Time::frameCount();
-  if (s.file.is_open()) s.file << line.dump() << '\n' << std::flush;
+  s.file.Append(line.dump());
   s.records.push_back({std::move(line)});
   // A long run keeps only the latest records in memory; the file has them all.
   if (s.records.size() > kMaxKept) s.records.erase(s.records.begin());
@@ -273,14 +274,14 @@ void AttributionService::Open() {
   State& s = TheState();
   std::lock_guard lock(s.mutex);
   std::string path = Services::DataFile("attribution.jsonl");
-  if (!path.empty()) s.file.open(path, std::ios::app);
+  if (!path.empty()) s.file.Open(path, Services::settings().sinks.rotateAtBytes);
   LoadOrCreateIdentity(s);
 }
 
 void AttributionService::Close() {
   State& s = TheState();
   std::lock_guard lock(s.mutex);
-  if (s.file.is_open()) s.file.close();
+  s.file.Close();
   s.debug = s.adRevenueDebug = s.started = false;
   s.adRevenueStarts = 0;
   s.attWaitSeconds = 0;

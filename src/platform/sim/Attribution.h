@@ -4,7 +4,7 @@
 // after the start, in-app events and ad revenue.
 //
 // Everything the service records goes to memory and, when the session has a data folder, to
-// `attribution.jsonl` there, one JSON object per line:
+// `attribution.jsonl` there (kept to the "sinks" size limit, JsonlFile.h), one JSON object per line:
 //   {"type":"start","appId":"","debug":false,"timestamp":0.2,"frame":12}
 //   {"type":"conversion","success":true,"data":{...},"timestamp":1.2,"frame":72}
 //   {"type":"event","name":"af_inters_displayed","values":{"placement":"complete"},...}

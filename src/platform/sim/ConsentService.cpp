@@ -61,6 +61,7 @@ struct State {
   ConsentStatus status = ConsentStatus::Unknown;
   bool consentRegion = false;  // of the last successful update
   bool updated = false;        // an update has succeeded since the status was last reset
+  bool personalised = true;    // the answer of the form: consent (true) or not
   ConsentService::Stats stats;
   std::atomic<std::uint64_t> session{1};
 };
@@ -89,6 +90,7 @@ std::string StatusFilePath(const std::string& dataDir) {
 void LoadStatus(State& s) {
   s.status = ConsentStatus::Unknown;
   s.updated = false;
+  s.personalised = true;
   std::string path = StatusFilePath(s.dataDir);
   if (path.empty() || !s.settings.persist) return;
   std::ifstream in(path);
@@ -99,6 +101,7 @@ void LoadStatus(State& s) {
     for (ConsentStatus c : {ConsentStatus::NotRequired, ConsentStatus::Required, ConsentStatus::Obtained})
       if (name == ToString(c)) s.status = c;
     s.consentRegion = j.value("consentRegion", false);
+    s.personalised = j.value("personalisedAds", true);
   } catch (const json::exception& e) {
     Log::Warning(std::string(kTag) + "The kept consent status in " + path + " is unreadable and is ignored: " + e.what());
     s.status = ConsentStatus::Unknown;
@@ -121,7 +124,8 @@ void SaveStatus(const State& s) {
       Log::Warning(std::string(kTag) + "Cannot write " + tmp);
       return;
     }
-    out << json{{"status", ToString(s.status)}, {"consentRegion", s.consentRegion}}.dump();
+    out << json{{"status", ToString(s.status)}, {"consentRegion", s.consentRegion},
+                {"personalisedAds", s.personalised}}.dump();
   }
   std::filesystem::rename(tmp, path, ec);
   if (ec) Log::Warning(std::string(kTag) + "Cannot replace " + path + ": " + ec.message());
@@ -208,10 +212,13 @@ void OpenDialog(const std::string& title, const std::string& body, const std::st
   }
 }
 
-void MarkObtained() {
+// The user's answer: either one is a choice made (Obtained); declining keeps ads, but not
+// personalised ones. Without an answer (privacy options closed) the earlier choice stands.
+void MarkObtained(std::optional<bool> consent) {
   State& s = S();
   std::lock_guard lock(s.mutex);
   s.status = ConsentStatus::Obtained;
+  if (consent) s.personalised = *consent;
   SaveStatus(s);
 }
 
@@ -273,7 +280,15 @@ void ConsentInformation::Reset() {
   s.status = ConsentStatus::Unknown;
   s.updated = false;
   s.consentRegion = false;
+  s.personalised = true;
   SaveStatus(s);
+}
+
+bool ConsentInformation::PersonalisedAdsAllowed() {
+  EnsureConfigured();
+  std::lock_guard lock(S().mutex);
+  const State& s = S();
+  return s.status != ConsentStatus::Obtained || s.personalised;
 }
 
 // ---- forms -------------------------------------------------------------------------------------
@@ -296,9 +311,8 @@ void ConsentForm::LoadAndShowConsentFormIfRequired(ConsentCallback done) {
       OpenDialog("We value your privacy",
                  "This game and our partners use data from your device to show ads and to measure and improve "
                  "them. You can change your choice at any time in the privacy options.",
-                 "Consent", "Do not consent", [done = std::move(done)](bool) {
-                   // Either answer is a choice made: consent has been gathered.
-                   MarkObtained();
+                 "Consent", "Do not consent", [done = std::move(done)](bool consent) {
+                   MarkObtained(consent);
                    Deliver(0, done, std::nullopt);
                  });
     });
@@ -309,7 +323,8 @@ void ConsentForm::LoadAndShowConsentFormIfRequired(ConsentCallback done) {
     Deliver(settings.formSeconds, std::move(done), FormError{kInternalError, settings.formError});
     return;
   }
-  Deliver(settings.formSeconds, std::move(done), std::nullopt, [] { MarkObtained(); });
+  bool consent = settings.formPolicy == "Consent";
+  Deliver(settings.formSeconds, std::move(done), std::nullopt, [consent] { MarkObtained(consent); });
 }
 
 void ConsentForm::ShowPrivacyOptionsForm(ConsentCallback done) {
@@ -328,7 +343,7 @@ void ConsentForm::ShowPrivacyOptionsForm(ConsentCallback done) {
       if (S().session.load() != session) return;
       OpenDialog("Privacy options", "Your choice about the use of your data for ads is kept on this device.",
                  "Close", "", [done = std::move(done)](bool) {
-                   MarkObtained();
+                   MarkObtained(std::nullopt);
                    Deliver(0, done, std::nullopt);
                  });
     });
@@ -338,7 +353,7 @@ void ConsentForm::ShowPrivacyOptionsForm(ConsentCallback done) {
     Deliver(settings.formSeconds, std::move(done), FormError{kInternalError, settings.privacyOptionsError});
     return;
   }
-  Deliver(settings.formSeconds, std::move(done), std::nullopt, [] { MarkObtained(); });
+  Deliver(settings.formSeconds, std::move(done), std::nullopt, [] { MarkObtained(std::nullopt); });
 }
 
 // ---- configuration and test access -------------------------------------------------------------
@@ -355,18 +370,14 @@ const ConsentSettings& ConsentService::Configure(const std::string& dataDir, con
     std::ifstream in(path, std::ios::binary);
     std::ostringstream text;
     text << in.rdbuf();
-    std::string error;
-    std::optional<ConsentSettings> parsed;
     try {
-      parsed = ConsentSettings::FromServicesJson(json::parse(text.str()), error);
+      std::vector<std::string> problems;
+      loaded = ConsentSettings::FromServicesJson(json::parse(text.str()), problems);
+      Services::ReportProblems(path, problems);
     } catch (const json::exception& e) {
-      error = e.what();
+      Log::Error(std::string(kTag) + "The consent section of " + path + " does not parse: " +
+                 Services::ParseErrorText(e) + "; using the defaults.");
     }
-    if (parsed)
-      loaded = *parsed;
-    else
-      Log::Error(std::string(kTag) + "The consent section of " + path + " does not parse: " + error +
-                 "; using the defaults.");
   }
   State& s = S();
   s.session.fetch_add(1);
@@ -380,15 +391,9 @@ const ConsentSettings& ConsentService::Configure(const std::string& dataDir, con
 }
 
 const ConsentSettings& ConsentService::ConfigureFromServices() {
-  ConsentSettings loaded;
-  if (const json* section = Services::Section("consent")) {
-    std::string error;
-    if (auto parsed = ConsentSettings::FromSection(*section, error))
-      loaded = *parsed;
-    else
-      Log::Error(std::string(kTag) + "The consent section of " + Services::settingsFile() + " does not parse: " + error +
-                 "; using the defaults.");
-  }
+  std::vector<std::string> problems;
+  ConsentSettings loaded = ConsentSettings::FromSection(Services::Section("consent"), problems);
+  Services::ReportProblems(Services::settingsFile(), problems);
   State& s = S();
   s.session.fetch_add(1);
   std::lock_guard lock(s.mutex);
@@ -420,6 +425,7 @@ void ConsentService::ResetSession() {
     s.status = ConsentStatus::Unknown;
     s.updated = false;
     s.consentRegion = false;
+    s.personalised = true;
     s.stats = Stats{};
     SaveStatus(s);
   }

@@ -12,10 +12,11 @@
 // The region (ConsentSettings::region, or the request's debug geography) decides whether
 // consent is required. An update in a consent region gives Required until the form has been
 // answered, then Obtained; elsewhere NotRequired. The status is kept in "consent.json" in the
-// data folder, so it lasts between runs.
+// data folder, so it lasts between runs, with the answer of the form.
 //
 // The consent form is a dialog drawn with the interface layer on the desktop ("Consent" /
-// "Do not consent"; either answer is a choice and gives Obtained, as with the real form);
+// "Do not consent"; either answer is a choice and gives Obtained, as with the real form, and a
+// refusal is kept: PersonalisedAdsAllowed() turns false, as the real form's consent record does);
 // headless, the settings' policy answers it. Callbacks arrive on a worker thread unless the
 // settings ask for the main thread: they may only touch atomics, log, or post to the
 // main-thread queue. Answers are due on the frame clock (see ServicesSettings.h).
@@ -57,6 +58,9 @@ class ConsentInformation {
   static ConsentStatus GetConsentStatus();
   static bool CanRequestAds();
   static PrivacyOptionsRequirementStatus GetPrivacyOptionsRequirementStatus();
+  // False once the user has declined in the form (ads may still be requested, marked
+  // non-personalised); true otherwise.
+  static bool PersonalisedAdsAllowed();
   static void Reset();
 };
 

@@ -12,6 +12,7 @@
 
 #include "platform/core/Log.h"
 #include "platform/core/Time.h"
+#include "platform/sim/JsonlFile.h"
 #include "platform/sim/ServicesSettings.h"
 
 namespace {
@@ -21,7 +22,7 @@ constexpr std::size_t kMaxKept = 10000;
 struct State {
   std::mutex mutex;
   std::vector<CrashReport> reports;
-  std::ofstream file;
+  JsonlFile file;
   int sink = 0;
 };
 
@@ -43,14 +44,14 @@ void Report(CrashReport report) {
   report.frame = Time::frameCount();
   State& s = TheState();
   std::lock_guard lock(s.mutex);
-  if (s.file.is_open()) {
+  if (s.file.isOpen()) {
     nlohmann::ordered_json line;
     line["kind"] = report.kind;
     line["type"] = report.type;
     line["message"] = report.message;
     line["timestamp"] = report.timestamp;
     line["frame"] = report.frame;
-    s.file << line.dump() << '\n' << std::flush;
+    s.file.Append(line.dump());
   }
   s.reports.push_back(std::move(report));
   // A long run keeps only the latest records in memory; the file has them all.
@@ -71,7 +72,7 @@ void CrashReports::Open() {
   std::string path = Services::DataFile("crash_reports.jsonl");
   {
     std::lock_guard lock(s.mutex);
-    if (!path.empty()) s.file.open(path, std::ios::app);
+    if (!path.empty()) s.file.Open(path, Services::settings().sinks.rotateAtBytes);
   }
   int sink = Log::AddSink([](const LogLine& line) {
     if (line.level == LogLevel::Exception) Report({"logged_exception", "exception", line.text});
@@ -87,7 +88,7 @@ void CrashReports::Close() {
     std::lock_guard lock(s.mutex);
     sink = s.sink;
     s.sink = 0;
-    if (s.file.is_open()) s.file.close();
+    s.file.Close();
     s.reports.clear();
   }
   if (sink) Log::RemoveSink(sink);

@@ -25,216 +25,9 @@
 
 using nlohmann::json;
 
-std::vector<std::string> ServicesSettings::Secrets() const {
-  std::vector<std::string> out;
-  for (const std::string* s : {&platform.apiKey, &platform.appId, &attribution.devKey, &inGameAds.apiKey,
-                               &inGameAds.androidKey, &inGameAds.iphoneKey})
-    if (!s->empty()) out.push_back(*s);
-  return out;
-}
-
-// ---------------------------------------------------------------------------------------------
-// Settings file
-
 namespace {
 
 const char* kTag = "[Services] ";
-
-struct FieldError : std::runtime_error {
-  using std::runtime_error::runtime_error;
-};
-
-// Sections of the same file that other simulations read for themselves (Services::Section).
-bool OwnedElsewhere(const std::string& key) { return key == "ads" || key == "consent"; }
-
-// Reads the fields of one JSON object, naming the field in every error, and notes the keys that
-// no field asked for.
-class Section {
- public:
-  Section(const json& root, std::string path, std::vector<std::string>* unknown)
-      : path_(std::move(path)), unknown_(unknown) {
-    if (!root.is_object()) throw FieldError(Name() + "must be an object");
-    object_ = &root;
-  }
-  ~Section() {
-    if (!unknown_) return;
-    for (auto& [key, value] : object_->items())
-      if (!seen_.count(key) && !(path_.empty() && OwnedElsewhere(key)))
-        unknown_->push_back(path_.empty() ? key : path_ + "." + key);
-  }
-
-  const json* Find(const std::string& key) {
-    seen_.insert(key);
-    auto it = object_->find(key);
-    return it == object_->end() ? nullptr : &*it;
-  }
-  Section Child(const std::string& key) {
-    static const json empty = json::object();
-    const json* v = Find(key);
-    return Section(v ? *v : empty, Path(key), v ? unknown_ : nullptr);
-  }
-  void Text(const std::string& key, std::string& out) {
-    if (const json* v = Find(key)) {
-      if (!v->is_string()) throw FieldError(Path(key) + ": must be a text");
-      out = v->get<std::string>();
-    }
-  }
-  void Number(const std::string& key, double& out) {
-    if (const json* v = Find(key)) {
-      if (!v->is_number()) throw FieldError(Path(key) + ": must be a number");
-      out = v->get<double>();
-      if (out < 0) throw FieldError(Path(key) + ": must not be negative");
-    }
-  }
-  void Integer(const std::string& key, int& out) {
-    if (const json* v = Find(key)) {
-      if (!v->is_number_integer()) throw FieldError(Path(key) + ": must be a whole number");
-      out = v->get<int>();
-    }
-  }
-  void Flag(const std::string& key, bool& out) {
-    if (const json* v = Find(key)) {
-      if (!v->is_boolean()) throw FieldError(Path(key) + ": must be true or false");
-      out = v->get<bool>();
-    }
-  }
-  void OneOf(const std::string& key, std::string& out, std::initializer_list<const char*> allowed) {
-    std::string value = out;
-    Text(key, value);
-    for (const char* a : allowed)
-      if (value == a) {
-        out = value;
-        return;
-      }
-    std::string list;
-    for (const char* a : allowed) list += (list.empty() ? "" : ", ") + std::string(a);
-    throw FieldError(Path(key) + ": \"" + value + "\" is not one of " + list);
-  }
-  const json& object() const { return *object_; }
-  std::string Path(const std::string& key) const { return path_.empty() ? key : path_ + "." + key; }
-
- private:
-  std::string Name() const { return path_.empty() ? "the settings " : path_ + " "; }
-  const json* object_ = nullptr;
-  std::string path_;
-  std::vector<std::string>* unknown_;
-  std::set<std::string> seen_;
-};
-
-
-// Published values are texts to the service; numbers and flags keep their JSON spelling.
-std::string PublishedText(const std::string& path, const json& v) {
-  if (v.is_string()) return v.get<std::string>();
-  if (v.is_null()) throw FieldError(path + ": a published value must not be null");
-  return v.dump();
-}
-
-NetworkReachability ParseReachability(const std::string& path, const std::string& text) {
-  if (text == "NotReachable") return NetworkReachability::NotReachable;
-  if (text == "CarrierDataNetwork" || text == "ReachableViaCarrierDataNetwork")
-    return NetworkReachability::ReachableViaCarrierDataNetwork;
-  if (text == "LocalAreaNetwork" || text == "ReachableViaLocalAreaNetwork")
-    return NetworkReachability::ReachableViaLocalAreaNetwork;
-  throw FieldError(path + ": \"" + text + "\" is not one of NotReachable, CarrierDataNetwork, LocalAreaNetwork");
-}
-
-const char* ReachabilityName(NetworkReachability r) {
-  switch (r) {
-    case NetworkReachability::NotReachable: return "NotReachable";
-    case NetworkReachability::ReachableViaCarrierDataNetwork: return "CarrierDataNetwork";
-    case NetworkReachability::ReachableViaLocalAreaNetwork: return "LocalAreaNetwork";
-  }
-  return "LocalAreaNetwork";
-}
-
-ServicesSettings Read(const json& root, std::vector<std::string>* unknown) {
-  ServicesSettings s;
-  Section top(root, "", unknown);
-  {
-    Section n = top.Child("network");
-    std::string reach = ReachabilityName(s.network.reachability);
-    n.Text("reachability", reach);
-    s.network.reachability = ParseReachability(n.Path("reachability"), reach);
-  }
-  {
-    Section p = top.Child("platform");
-    p.Text("apiKey", s.platform.apiKey);
-    p.Text("appId", s.platform.appId);
-    p.Text("projectId", s.platform.projectId);
-    p.OneOf("dependencyStatus", s.platform.dependencyStatus,
-            {"Available", "UnavailableDisabled", "UnavailableInvalid", "UnavailableMissing",
-             "UnavailablePermission", "UnavailableUpdaterequired", "UnavailableUpdating", "UnavailableOther",
-             "None"});
-    p.Number("dependencyCheckSeconds", s.platform.dependencyCheckSeconds);
-    p.Text("analyticsError", s.platform.analyticsError);
-  }
-  {
-    Section r = top.Child("remoteConfig");
-    if (const json* published = r.Find("published")) {
-      if (!published->is_object()) throw FieldError("remoteConfig.published: must be an object");
-      for (auto& [key, value] : published->items())
-        s.remoteConfig.published[key] = PublishedText("remoteConfig.published." + key, value);
-    }
-    r.Number("defaultsSeconds", s.remoteConfig.defaultsSeconds);
-    r.OneOf("defaultsOutcome", s.remoteConfig.defaultsOutcome, {"Completed", "Canceled", "Faulted", "Pending"});
-    r.Number("fetchSeconds", s.remoteConfig.fetchSeconds);
-    r.OneOf("fetchOutcome", s.remoteConfig.fetchOutcome,
-            {"Success", "Error", "Invalid", "Pending", "Faulted", "Canceled", "ServiceException", "Exception"});
-    r.Flag("throttled", s.remoteConfig.throttled);
-    r.Integer("throttleMaxFetches", s.remoteConfig.throttleMaxFetches);
-    r.Number("throttleWindowMinutes", s.remoteConfig.throttleWindowMinutes);
-  }
-  {
-    Section c = top.Child("crash");
-    c.Flag("collectionEnabled", s.crash.collectionEnabled);
-  }
-  {
-    Section a = top.Child("attribution");
-    a.Text("devKey", s.attribution.devKey);
-    a.Text("appleAppId", s.attribution.appleAppId);
-    a.Text("appsFlyerId", s.attribution.appsFlyerId);
-    a.Number("conversionSeconds", s.attribution.conversionSeconds);
-    a.Flag("conversionSucceeds", s.attribution.conversionSucceeds);
-    a.Text("conversionError", s.attribution.conversionError);
-    if (const json* data = a.Find("conversionData")) {
-      if (!data->is_object()) throw FieldError("attribution.conversionData: must be an object");
-      s.attribution.conversionData = *data;
-    }
-  }
-  {
-    Section g = top.Child("inGameAds");
-    g.Text("apiKey", s.inGameAds.apiKey);
-    g.Text("androidKey", s.inGameAds.androidKey);
-    g.Text("iphoneKey", s.inGameAds.iphoneKey);
-  }
-  return s;
-}
-
-}  // namespace
-
-// A parse error says where the text broke, never what it held there: a key may sit at that
-// place. The parser quotes the token it was reading after "; last read:".
-std::string Services::ParseErrorText(const nlohmann::json::exception& e) {
-  std::string what = e.what();
-  std::size_t at = what.find("; last read:");
-  if (at == std::string::npos) return what;
-  std::size_t expected = what.rfind("; expected ");
-  std::string tail = expected != std::string::npos && expected > at ? what.substr(expected) : std::string();
-  return what.substr(0, at) + tail;
-}
-
-std::optional<ServicesSettings> Services::Parse(const std::string& text, std::string& error) {
-  try {
-    return Read(json::parse(text), nullptr);
-  } catch (const json::exception& e) {
-    error = Services::ParseErrorText(e);
-  } catch (const FieldError& e) {
-    error = e.what();
-  }
-  return std::nullopt;
-}
-
-namespace {
 
 struct FileContents {
   std::optional<ServicesSettings> settings;  // nothing: the defaults are used
@@ -250,60 +43,30 @@ FileContents ReadFile(const std::string& path) {
   }
   std::ostringstream text;
   text << in.rdbuf();
-  std::vector<std::string> unknown;
   try {
     out.root = json::parse(text.str());
-    out.settings = Read(*out.root, &unknown);
-    for (const std::string& key : unknown)
-      Log::Warning(std::string(kTag) + path + ": unknown setting " + key + " is ignored.");
   } catch (const json::exception& e) {
-    Log::Error(std::string(kTag) + "The services settings file " + path + " does not parse: " + Services::ParseErrorText(e) +
-               "; using the defaults.");
-  } catch (const FieldError& e) {
-    Log::Error(std::string(kTag) + "The services settings file " + path + " does not parse: " + e.what() +
-               "; using the defaults.");
+    Log::Error(std::string(kTag) + "The services settings file " + path + " does not parse: " +
+               Services::ParseErrorText(e) + "; using the defaults.");
+    return out;
   }
+  std::string error;
+  std::vector<std::string> problems;
+  out.settings = Services::FromJson(*out.root, error, &problems);
+  if (!out.settings)
+    Log::Error(std::string(kTag) + "The services settings file " + path + " does not parse: " + error +
+               "; using the defaults.");
+  Services::ReportProblems(path, problems);
   return out;
 }
 
 }  // namespace
 
-std::optional<ServicesSettings> Services::LoadFile(const std::string& path) { return ReadFile(path).settings; }
-
-json Services::ToJson(const ServicesSettings& s) {
-  json published = json::object();
-  for (auto& [key, value] : s.remoteConfig.published) published[key] = value;
-  return {
-      {"network", {{"reachability", ReachabilityName(s.network.reachability)}}},
-      {"platform",
-       {{"apiKey", s.platform.apiKey},
-        {"appId", s.platform.appId},
-        {"projectId", s.platform.projectId},
-        {"dependencyStatus", s.platform.dependencyStatus},
-        {"dependencyCheckSeconds", s.platform.dependencyCheckSeconds},
-        {"analyticsError", s.platform.analyticsError}}},
-      {"remoteConfig",
-       {{"published", published},
-        {"defaultsSeconds", s.remoteConfig.defaultsSeconds},
-        {"defaultsOutcome", s.remoteConfig.defaultsOutcome},
-        {"fetchSeconds", s.remoteConfig.fetchSeconds},
-        {"fetchOutcome", s.remoteConfig.fetchOutcome},
-        {"throttled", s.remoteConfig.throttled},
-        {"throttleMaxFetches", s.remoteConfig.throttleMaxFetches},
-        {"throttleWindowMinutes", s.remoteConfig.throttleWindowMinutes}}},
-      {"crash", {{"collectionEnabled", s.crash.collectionEnabled}}},
-      {"attribution",
-       {{"devKey", s.attribution.devKey},
-        {"appleAppId", s.attribution.appleAppId},
-        {"appsFlyerId", s.attribution.appsFlyerId},
-        {"conversionSeconds", s.attribution.conversionSeconds},
-        {"conversionSucceeds", s.attribution.conversionSucceeds},
-        {"conversionError", s.attribution.conversionError},
-        {"conversionData", s.attribution.conversionData}}},
-      {"inGameAds",
-       {{"apiKey", s.inGameAds.apiKey}, {"androidKey", s.inGameAds.androidKey}, {"iphoneKey", s.inGameAds.iphoneKey}}},
-  };
+void Services::ReportProblems(const std::string& path, const std::vector<std::string>& problems) {
+  for (const std::string& p : problems) Log::Warning(std::string(kTag) + path + ": " + p + ".");
 }
+
+std::optional<ServicesSettings> Services::LoadFile(const std::string& path) { return ReadFile(path).settings; }
 
 // ---------------------------------------------------------------------------------------------
 // Session

@@ -3,9 +3,11 @@
 //
 // Settings come from a JSON file: the runner's `--services FILE`, else `<data dir>/services.json`
 // when it exists, else the defaults compiled in here (content/services.json holds the same
-// values for a tester to copy). A file that does not parse, or holds a value of the wrong kind,
-// is reported as an error naming the file and the reason (never the text it holds), and the
-// defaults are used instead.
+// values, every section listed, for a tester to copy). A file that is not a JSON object is
+// reported as an error naming the file and the reason (never the text it holds), and the defaults
+// are used instead. Within a file that is, each field stands alone: a field of the wrong kind or
+// outside its sane range keeps its default with a warning naming the field (and the range), and
+// every other field still applies. Unknown keys are named in a warning too.
 //
 // Service keys (the attribution developer key, the platform API keys, the in-game ad keys) are
 // settings like any other. They are never written to the console, the log file or the sinks.
@@ -72,6 +74,15 @@ struct ServicesSettings {
     std::string iphoneKey;
   } inGameAds;
 
+  // The JSON-lines files of the services (analytics, attribution, crash reports): one that
+  // would pass the limit is moved aside to "<name>.1.jsonl" (replacing the previous one) and a
+  // fresh file is started, so at most two files of each kind are kept.
+  struct Sinks {
+    static constexpr std::int64_t kMinRotateBytes = 1024;
+    static constexpr std::int64_t kMaxRotateBytes = 1024ll * 1024 * 1024;
+    std::int64_t rotateAtBytes = 4 * 1024 * 1024;
+  } sinks;
+
   // Every value that is a key, for checks that none of them leaks.
   std::vector<std::string> Secrets() const;
 };
@@ -102,11 +113,19 @@ const std::string& settingsFile();
 // (a key may sit at that place).
 std::string ParseErrorText(const nlohmann::json::exception& e);
 
-// Parses a settings text. On failure returns nothing and sets `error` to the reason.
-std::optional<ServicesSettings> Parse(const std::string& text, std::string& error);
-// Reads and parses a settings file; a file that cannot be read or parsed is reported and gives
-// nothing.
+// Parses a settings text. Nothing when it is not a JSON object, with the reason in `error`;
+// otherwise the settings, each bad field at its default and one line per problem added to
+// `problems` ("remoteConfig.fetchSeconds: 1e+09 is out of range 0 to 600; the default 0.4 is
+// used"). The "ads" and "consent" sections are left to their own readers.
+std::optional<ServicesSettings> Parse(const std::string& text, std::string& error,
+                                      std::vector<std::string>* problems = nullptr);
+std::optional<ServicesSettings> FromJson(const nlohmann::json& root, std::string& error,
+                                         std::vector<std::string>* problems = nullptr);
+// Reads and parses a settings file: an unreadable file or one that is not a JSON object is
+// reported as an error and gives nothing; each problem of a field is a warning.
 std::optional<ServicesSettings> LoadFile(const std::string& path);
+// Writes the problems of one section of `path` as warnings.
+void ReportProblems(const std::string& path, const std::vector<std::string>& problems);
 nlohmann::json ToJson(const ServicesSettings& settings);
 
 // The data folder of the session, and a file in it ("" when there is none).

@@ -136,6 +136,33 @@ TEST_F(ConsentTest, StatusIsKeptInTheDataFolderBetweenRuns) {
   EXPECT_TRUE(ConsentInformation::CanRequestAds());
 }
 
+// The answer is kept, a refusal too: it still allows ads, marked non-personalised, in this run and
+// the next, until consent is reset.
+TEST_F(ConsentTest, TheAnswerOfTheFormIsKeptBetweenRuns) {
+  struct Case {
+    const char* policy;
+    bool personalised;
+  };
+  for (const Case c : {Case{"Decline", false}, Case{"Consent", true}}) {
+    SCOPED_TRACE(c.policy);
+    ConsentService::ResetSession();
+    Consent([&](ConsentSettings& s) {
+      s.formSeconds = 0.2;
+      s.formPolicy = c.policy;
+    });
+    ASSERT_GE(Gather(false), 0);
+    EXPECT_EQ(UMP::Status(), ConsentStatus::Obtained);
+    EXPECT_EQ(AdsConsent::PersonalisedAds(), c.personalised);
+    ConsentService::Configure(dir->str(), "");  // the next run
+    Consent([&](ConsentSettings& s) { s.form = "policy"; });
+    EXPECT_TRUE(ConsentInformation::CanRequestAds());
+    EXPECT_EQ(ConsentInformation::PersonalisedAdsAllowed(), c.personalised);
+    EXPECT_EQ(AdsConsent::Request().Extras.count("npa"), c.personalised ? 0u : 1u);
+  }
+  ConsentInformation::Reset();
+  EXPECT_TRUE(ConsentInformation::PersonalisedAdsAllowed());
+}
+
 TEST_F(ConsentTest, FormErrorSetsHasErrorAndSkipsContinuation) {
   Consent([](ConsentSettings& s) {
     s.formPolicy = "Error";
@@ -289,20 +316,42 @@ TEST_F(ConsentTest, DialogFormIsAnsweredByItsButton) {
   EXPECT_GE(FramesToEnd(handle), 0);
   EXPECT_FALSE(ConsentService::IsDialogShowing());
   EXPECT_EQ(UMP::Status(), ConsentStatus::Obtained) << "a refusal is a choice made too";
+  EXPECT_FALSE(ConsentInformation::PersonalisedAdsAllowed()) << "and it is recorded";
+  // Asked again (after a reset), consenting is recorded as well.
+  ConsentInformation::Reset();
+  auto again = Run(UMP::DOGatherConsent({}, false));
+  ASSERT_TRUE(FramesUntil([] { return ConsentService::IsDialogShowing(); }, 600));
+  Frames(1);
+  EXPECT_TRUE(UiSystem::ClickButton("ButtonConsent"));
+  EXPECT_GE(FramesToEnd(again), 0);
+  EXPECT_TRUE(ConsentInformation::PersonalisedAdsAllowed());
 }
 
 TEST_F(ConsentTest, SettingsSectionParsesAndRejectsBadValues) {
-  std::string error;
+  std::vector<std::string> problems;
   auto parsed = ConsentSettings::FromServicesJson(
-      nlohmann::json::parse(R"({"consent":{"region":"NotEEA","updateSeconds":0.5,"formPolicy":"Error"}})"), error);
-  ASSERT_TRUE(parsed) << error;
-  EXPECT_EQ(parsed->region, "NotEEA");
-  EXPECT_DOUBLE_EQ(parsed->updateSeconds, 0.5);
-  EXPECT_EQ(parsed->formPolicy, "Error");
-  EXPECT_FALSE(ConsentSettings::FromServicesJson(nlohmann::json::parse(R"({"consent":{"region":"Mars"}})"), error));
-  EXPECT_NE(error.find("consent.region"), std::string::npos);
-  EXPECT_FALSE(ConsentSettings::FromServicesJson(nlohmann::json::parse(R"({"consent":{"updateSeconds":-1}})"), error));
-  EXPECT_TRUE(ConsentSettings::FromServicesJson(nlohmann::json::parse(R"({"ads":{}})"), error)) << "no section: defaults";
+      nlohmann::json::parse(R"({"consent":{"region":"NotEEA","updateSeconds":0.5,"formPolicy":"Error"}})"), problems);
+  EXPECT_TRUE(problems.empty());
+  EXPECT_EQ(parsed.region, "NotEEA");
+  EXPECT_DOUBLE_EQ(parsed.updateSeconds, 0.5);
+  EXPECT_EQ(parsed.formPolicy, "Error");
+  // A bad field falls back alone: the region beside it still applies.
+  auto region = ConsentSettings::FromServicesJson(
+      nlohmann::json::parse(R"({"consent":{"region":"Mars","formPolicy":"Decline"}})"), problems);
+  EXPECT_EQ(region.region, "EEA");
+  EXPECT_EQ(region.formPolicy, "Decline");
+  ASSERT_EQ(problems.size(), 1u);
+  EXPECT_NE(problems[0].find("consent.region: must be one of EEA, NotEEA; the default EEA is used"), std::string::npos);
+  problems.clear();
+  auto slow = ConsentSettings::FromServicesJson(
+      nlohmann::json::parse(R"({"consent":{"updateSeconds":-1,"region":"NotEEA"}})"), problems);
+  EXPECT_DOUBLE_EQ(slow.updateSeconds, ConsentSettings{}.updateSeconds);
+  EXPECT_EQ(slow.region, "NotEEA");
+  ASSERT_EQ(problems.size(), 1u);
+  EXPECT_NE(problems[0].find("consent.updateSeconds: -1 is out of range 0 to 600"), std::string::npos);
+  problems.clear();
+  ConsentSettings::FromServicesJson(nlohmann::json::parse(R"({"ads":{}})"), problems);
+  EXPECT_TRUE(problems.empty()) << "no section: defaults";
 }
 
 TEST_F(ConsentTest, ServicesFileSectionConfiguresTheService) {
