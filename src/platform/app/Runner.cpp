@@ -146,10 +146,11 @@ int RunGame(const LaunchOptions& options, const GameHooks& hooks) {
       Log::Error("Screenshot " + options.screenshot + " not saved: " + shotError);
   }
 
+  const int exitCode = Engine::exitCode();
   Engine::Quit();
   Engine::Reset();
   CloseDevices();
   Log::Info("airtime: ended after " + std::to_string(frames) + " frames");
   Log::SetFile("");
-  return 0;
+  return exitCode;
 }
