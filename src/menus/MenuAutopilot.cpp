@@ -80,6 +80,8 @@ void MenuAutopilot::Awake() {
     if (current == GameState::Complete) {
       ++levelsCompleted_;
       Log::Info(std::string(TAG) + "level complete (" + std::to_string(levelsCompleted_) + ")");
+      LogCoins("at the finish");
+      listCoinsLogged_ = false;
     }
     if (current == GameState::ReviceContinue) declinedRevive_ = false;
   });
@@ -101,6 +103,16 @@ void MenuAutopilot::Finish() {
   finished_ = true;
   Log::Info(std::string(TAG) + "played " + std::to_string(levelsCompleted_) + " levels from the menu");
   Engine::RequestQuit(0);
+}
+
+void MenuAutopilot::LogCoins(const std::string& where) const {
+  if (UserDataManager* progress = UserDataManager::HasInstance() ? UserDataManager::Instance() : nullptr)
+    Log::Info(std::string(TAG) + "coins " + where + ": " + std::to_string(progress->GetUserCoin()));
+}
+
+void MenuAutopilot::OnApplicationQuit() {
+  if (finished_ || levelsToPlay < 0) return;
+  Fail("the run ended after " + std::to_string(levelsCompleted_) + " of " + std::to_string(levelsToPlay) + " levels");
 }
 
 bool MenuAutopilot::Press(UIAnim* panel, const std::string& buttonName, const std::string& why) {
@@ -195,6 +207,10 @@ bool MenuAutopilot::Act() {
   if (ui->UILevelDetail && PopupSettled(ui->UILevelDetail->anim)) return Press(ui->UILevelDetail->anim, "ButtonPlayLevel", "");
   if (ui->UILevelDetail && ui->UILevelDetail->anim->status() != UIAnimStatus::IsHide) return false;
   if (ui->UIModeRamp && Settled(ui->UIModeRamp->anim) && !ui->UIModeRamp->levelBtns.empty()) {
+    if (!listCoinsLogged_ && levelsCompleted_ > 0) {
+      LogCoins("back in the list");
+      listCoinsLogged_ = true;
+    }
     if (levelsToPlay >= 0 && levelsCompleted_ >= levelsToPlay) {
       Finish();
       return true;

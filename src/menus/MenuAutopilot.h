@@ -38,6 +38,8 @@ class MenuAutopilot : public Component {
   void Awake() override;
   void OnDestroy() override;
   void Update() override;
+  // A run that ends before the levels asked for were played ends as a failure.
+  void OnApplicationQuit() override;
   std::string_view TypeName() const override { return "MenuAutopilot"; }
 
  private:
@@ -47,6 +49,8 @@ class MenuAutopilot : public Component {
   bool Choose(double probability);
   void Fail(const std::string& reason);
   void Finish();
+  // The stored balance, for the record of a run ("coins at the finish: N").
+  void LogCoins(const std::string& where) const;
 
   std::mt19937 rng_;
   GameStateManager::Listeners::Token stateToken_ = 0;
@@ -57,5 +61,6 @@ class MenuAutopilot : public Component {
   bool finished_ = false;
   bool declinedRevive_ = false;
   bool x3Pressed_ = false;
+  bool listCoinsLogged_ = true;
   double x3Wait_ = 0;  // when x3 was pressed (real seconds)
 };

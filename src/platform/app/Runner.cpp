@@ -146,8 +146,8 @@ int RunGame(const LaunchOptions& options, const GameHooks& hooks) {
       Log::Error("Screenshot " + options.screenshot + " not saved: " + shotError);
   }
 
-  const int exitCode = Engine::exitCode();
   Engine::Quit();
+  const int exitCode = Engine::exitCode();
   Engine::Reset();
   CloseDevices();
   Log::Info("airtime: ended after " + std::to_string(frames) + " frames");
