@@ -35,6 +35,14 @@ constexpr int kSubLines = 4;
 
 namespace MissionTexts {
 
+std::string Digits(float value, int width) {
+  // Whole numbers with leading zeros ("000": 2 -> 002); wider numbers keep all their digits.
+  long long n = std::isfinite(value) ? std::llround(value) : 0;
+  std::string digits = std::to_string(n < 0 ? -n : n);
+  if (static_cast<int>(digits.size()) < width) digits.insert(0, static_cast<std::size_t>(width) - digits.size(), '0');
+  return n < 0 ? "-" + digits : digits;
+}
+
 std::string Clock(float seconds) {
   int total = std::isfinite(seconds) && seconds > 0 ? static_cast<int>(seconds) : 0;
   char text[16];
@@ -49,7 +57,7 @@ std::vector<std::string> MainMission(const MainMissionGameData& mission) {
     if (mission.missionType == EMainMissionType::Time)
       lines.push_back(i + 1 == values.size() ? Tr("MISSION_COMPLETE_LEVEL") : Tr("MISSION_FINISH_IN", Clock(values[i])));
     else if (mission.missionType == EMainMissionType::Point)
-      lines.push_back(Tr("MISSION_FINISH_WITH_POINTS", TextExtension::Format(values[i], "000")));
+      lines.push_back(Tr("MISSION_FINISH_WITH_POINTS", Digits(values[i], 3)));
     else
       lines.emplace_back();
   }
@@ -60,10 +68,10 @@ std::string SubMission(const SubMissionGameData& mission) {
   float v = mission.missionValue;
   switch (mission.missionType) {
     case ESubMissionType::NitroMeter: return Tr("MISSION_NITRO_METER", TextExtension::Format(v, "0.00"));
-    case ESubMissionType::NitroPickup: return Tr("MISSION_NITRO_PICKUP", TextExtension::Format(v, "00"));
+    case ESubMissionType::NitroPickup: return Tr("MISSION_NITRO_PICKUP", Digits(v, 2));
     case ESubMissionType::AirTime: return Tr("MISSION_AIR_TIME", TextExtension::Format(v, "0.00"));
     case ESubMissionType::RaceTime: return Tr("MISSION_RACE_TIME", Clock(v));
-    case ESubMissionType::ObstacleCrash: return Tr("MISSION_OBSTACLE_CRASH", TextExtension::Format(v, "00"));
+    case ESubMissionType::ObstacleCrash: return Tr("MISSION_OBSTACLE_CRASH", Digits(v, 2));
     case ESubMissionType::PerfectLevel: return Tr("MISSION_PERFECT_LEVEL");
     default: return {};
   }

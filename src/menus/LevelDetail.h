@@ -21,6 +21,8 @@ class UIAnim;
 namespace MissionTexts {
 using Base::Tallowin::MainMissionGameData;
 using Base::Tallowin::SubMissionGameData;
+// A whole number with at least `width` digits ("00": 3 -> "03").
+std::string Digits(float value, int width);
 // "mm:ss" of whole seconds.
 std::string Clock(float seconds);
 // One line per main-mission value; for Time the last line is "Complete level".
