@@ -73,6 +73,8 @@ std::string SubMission(const SubMissionGameData& mission) {
     case ESubMissionType::RaceTime: return Tr("MISSION_RACE_TIME", Clock(v));
     case ESubMissionType::ObstacleCrash: return Tr("MISSION_OBSTACLE_CRASH", Digits(v, 2));
     case ESubMissionType::PerfectLevel: return Tr("MISSION_PERFECT_LEVEL");
+    // A label left as it was would show the previous level's mission.
+    case ESubMissionType::Drift: return Tr("MISSION_DRIFT", TextExtension::Format(v, "0.00"));
     default: return {};
   }
 }

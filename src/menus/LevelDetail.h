@@ -27,7 +27,7 @@ std::string Digits(float value, int width);
 std::string Clock(float seconds);
 // One line per main-mission value; for Time the last line is "Complete level".
 std::vector<std::string> MainMission(const MainMissionGameData& mission);
-// The line of one sub-mission; empty for a type that has none (Drift).
+// The line of one sub-mission; empty for a type that has none.
 std::string SubMission(const SubMissionGameData& mission);
 }  // namespace MissionTexts
 

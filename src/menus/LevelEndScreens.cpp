@@ -152,7 +152,7 @@ UILevelCompleteController* UILevelCompleteController::Build(UiParent parent) {
   UiBuilder::MakePanel(anim, "Backdrop", UiFill(), UiTheme::kBackdrop);
   auto* c = anim->gameObject()->AddComponent<UILevelCompleteController>();
   c->anim = anim;
-  Image* card = MakeCard(anim, "Card", {UiAnchor::Center, {0, 0}, {1600, 900}}, UiTheme::kPanel);
+  Image* card = MakeCard(anim, "Card", {UiAnchor::Center, {0, 0}, {1600, 960}}, UiTheme::kPanel);
   Text* title = MakeTitle(card, "Title", Tr("COMPLETE_TITLE"), {UiAnchor::Top, {0, -30}, {1200, 100}});
   title->fontSize = UiTheme::kTitleSize;
   title->color = UiTheme::kAccent;
@@ -175,7 +175,7 @@ UILevelCompleteController* UILevelCompleteController::Build(UiParent parent) {
   auto* column = c->rewardItemContainer->gameObject()->AddComponent<LayoutGroup>();
   column->kind = LayoutGroup::Kind::Vertical;
   column->spacing = 8;
-  Image* totalPlate = MakeCard(card, "TotalPlate", {UiAnchor::TopRight, {-60, -700}, {760, 76}}, UiTheme::kPanelEdge);
+  Image* totalPlate = MakeCard(card, "TotalPlate", {UiAnchor::TopRight, {-60, -710}, {760, 76}}, UiTheme::kPanelEdge);
   MakeText(totalPlate, "TotalTitle", Tr("COMPLETE_TOTAL"), UiFill({24, 300, 0, 0}), UiTheme::kBodySize, TextAnchor::MiddleLeft);
   c->totalText = MakeIconValue(totalPlate, "Total", "ui/coin.png", {UiAnchor::Right, {-20, 0}, {260, 60}}, UiTheme::kHeadingSize * 0.8f);
   c->totalText->color = UiTheme::kCoin;

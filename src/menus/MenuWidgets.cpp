@@ -44,6 +44,9 @@ UIAnim* MakePopup(UiParent parent, const std::string& name, glm::vec2 size, Imag
   anim->navigation = NavigationType::Popup;
   anim->animationIn = AnimType::FadeIn;
   anim->animationOut = AnimType::FadeOut;
+  // A fading panel stays where it starts: in place.
+  anim->positionStart = MovePosition::ParentPosition;
+  anim->positionOut = MovePosition::ParentPosition;
   anim->timeAnimationIn = 0.2f;
   anim->timeAnimationOut = 0.15f;
   Image* body = UiBuilder::MakePanel(backdrop, "Card", {UiAnchor::Center, {0, 0}, size}, UiTheme::kPanel,

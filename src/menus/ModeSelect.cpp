@@ -149,7 +149,12 @@ void SpecialCityModeBtnController::SetDescriptionUnlock() {
 
 // ---- UISelectModeController --------------------------------------------------------------------
 
-UISelectModeController* UISelectModeController::Build(UiParent parent, UIModeRampController* rampList) {
+void UISelectModeController::SetRampList(UIModeRampController* rampList) {
+  if (rampButton) rampButton->uiRampMode = rampList;
+  if (freeCityButton) freeCityButton->uiRampMode = rampList;
+}
+
+UISelectModeController* UISelectModeController::Build(UiParent parent) {
   UIAnim* anim = MakeScreen(parent, "UISelectMode");
   Image* backdrop = UiBuilder::MakePanel(anim, "Backdrop", UiFill(), UiTheme::kBackdrop);
   auto* c = backdrop->transform().parent()->gameObject()->AddComponent<UISelectModeController>();
@@ -167,13 +172,13 @@ UISelectModeController* UISelectModeController::Build(UiParent parent, UIModeRam
   const float gap = 36, x0 = -(size.x + gap) * 1.5f;
   auto place = [&](int i) { return UiPlace{UiAnchor::Center, {x0 + static_cast<float>(i) * (size.x + gap), -40}, size}; };
   auto* ramp = MakeModeCard<RampModeBtnController>(anim, cards[0], place(0), ModeType::DodaRamp);
-  ramp->uiRampMode = rampList;
   ramp->uiSelectMode = anim;
   ramp->seasonID = 0;
   auto* city = MakeModeCard<FreeCityModeBtnController>(anim, cards[1], place(1), ModeType::FreeCity);
-  city->uiRampMode = rampList;
   city->uiSelectMode = anim;
   city->seasonID = 1;
+  c->rampButton = ramp;
+  c->freeCityButton = city;
   MakeModeCard<CarJumpModeBtnController>(anim, cards[2], place(2), ModeType::CarJump)->uiSelectMode = anim;
   MakeModeCard<SpecialCityModeBtnController>(anim, cards[3], place(3), ModeType::SpecialCity)->uiSelectMode = anim;
   return c;

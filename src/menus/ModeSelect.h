@@ -78,7 +78,12 @@ class UISelectModeController : public Component {
   UIAnim* anim = nullptr;
   Button* btnBack = nullptr;
 
-  static UISelectModeController* Build(UiParent parent, UIModeRampController* rampList);
+  RampModeBtnController* rampButton = nullptr;
+  FreeCityModeBtnController* freeCityButton = nullptr;
+
+  static UISelectModeController* Build(UiParent parent);
+  // The level list the ramp and free-city cards open (built after, so that it lies on top).
+  void SetRampList(UIModeRampController* rampList);
   void BackAction();
 
   void OnEnable() override;

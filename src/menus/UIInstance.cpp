@@ -100,10 +100,10 @@ void UIInstance::Build() {
   placeholder->gameObject()->AddComponent<AdsBannerObj>();
 
   MainMenuUI = UIMainMenuController::Build(safeArea)->anim;
-  UIModeRamp = UIModeRampController::Build(safeArea);
-  UISelectMode = UISelectModeController::Build(safeArea, UIModeRamp)->anim;
-  // The ramp list lies over the mode selection.
-  UIModeRamp->transform().SetAsLastSibling();
+  UISelectModeController* selectMode = UISelectModeController::Build(safeArea);
+  UISelectMode = selectMode->anim;
+  UIModeRamp = UIModeRampController::Build(safeArea);  // over the mode selection
+  selectMode->SetRampList(UIModeRamp);
   UIModeJump = UIModeJumpController::Build(safeArea);
 
   UILevelCompleteRampMode = UILevelCompleteController::Build(safeArea)->anim;

@@ -31,7 +31,7 @@ TEST(MissionTexts, MainAndSubMissionLines) {
   for (const Case& c : {Case{Sub::NitroMeter, 12.5f, "Nitro meter: 12.50m"}, Case{Sub::NitroPickup, 2, "Nitro Pickp: 02 times"},
                         Case{Sub::AirTime, 1.25f, "Air time: 1.25s"}, Case{Sub::RaceTime, 75, "Complete level in 01:15"},
                         Case{Sub::ObstacleCrash, 3, "Obstacle Crash: 03 times"},
-                        Case{Sub::PerfectLevel, 1, "Complete level without respawn"}, Case{Sub::Drift, 10, ""}})
+                        Case{Sub::PerfectLevel, 1, "Complete level without respawn"}, Case{Sub::Drift, 10, "Drift: 10.00m"}, Case{Sub::None, 1, ""}})
     EXPECT_EQ(MissionTexts::SubMission(SubMissionGameData{c.type, c.value}), c.line) << ToString(c.type);
   Localization::Reset();
 }
