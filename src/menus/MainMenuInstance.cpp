@@ -35,7 +35,8 @@ bool Showing(UIAnim* panel) {
 void MakeDisplayOnly(GameObject* model) {
   for (Rigidbody* body : model->GetComponentsInChildren<Rigidbody>(true)) body->SetIsKinematic(true);
   for (Collider* collider : model->GetComponentsInChildren<Collider>(true)) collider->SetEnabled(false);
-  for (CarController* car : model->GetComponentsInChildren<CarController>(true)) car->SetEnabled(false);
+  // The car keeps its controller (it places the wheels) but listens to no device.
+  for (CarController* car : model->GetComponentsInChildren<CarController>(true)) car->externalInput = true;
 }
 
 }  // namespace
@@ -78,8 +79,9 @@ MainMenuInstance* MainMenuInstance::Build() {
   camera->SetTag("MainCamera");
   auto* cam = camera->AddComponent<Camera>();
   cam->fieldOfView = 40;
-  camera->transform().SetPosition({-1.6f, 2.4f, -8.5f});
-  camera->transform().LookAt({-0.9f, 0.7f, 0});
+  // The models sit left of the button column.
+  camera->transform().SetPosition({1.2f, 2.6f, -9.5f});
+  camera->transform().LookAt({1.7f, 0.6f, 0});
 
   GameObject* sun = GameObject::Create("Sun", &root->transform());
   sun->transform().SetRotation(glm::quat(glm::radians(glm::vec3(45, -35, 0))));
@@ -102,8 +104,8 @@ MainMenuInstance* MainMenuInstance::Build() {
   cars->transform().SetLocalPosition({0, 0.12f, 0});
   room->carContainer = &cars->transform();
   GameObject* chars = GameObject::Create("CharContainer", &turntable->transform());
-  chars->transform().SetLocalPosition({2.1f, 0.12f, -0.6f});
-  chars->transform().SetLocalEulerAngles({0, -30, 0});
+  chars->transform().SetLocalPosition({-2.2f, 0.12f, -0.8f});
+  chars->transform().SetLocalEulerAngles({0, 150, 0});
   room->charContainer = &chars->transform();
   return room;
 }

@@ -61,12 +61,13 @@ UIMainMenuController* UIMainMenuController::Build(UiParent parent) {
   UIAnim* anim = MakeScreen(parent, "MainMenuUI", MovePosition::BottomScreenEdge, MovePosition::BottomScreenEdge);
   auto* c = Attach<UIMainMenuController>(anim);
   c->anim = anim;
-  Text* title = MakeTitle(anim, "Title", Tr("MENU_TITLE"), {UiAnchor::TopLeft, {60, -40}, {640, 120}});
+  Image* plate = MakeCard(anim, "TitlePlate", {UiAnchor::TopLeft, {40, -30}, {680, 190}}, UiTheme::kHudPlate);
+  Text* title = MakeTitle(plate, "Title", Tr("MENU_TITLE"), {UiAnchor::TopLeft, {24, -10}, {640, 120}});
   title->fontSize = UiTheme::kTitleSize * 1.3f;
   title->color = UiTheme::kAccent;
   title->alignment = TextAnchor::MiddleLeft;
-  MakeText(anim, "Tagline", Tr("MENU_TAGLINE"), {UiAnchor::TopLeft, {64, -160}, {640, 50}}, UiTheme::kSmallSize,
-           TextAnchor::MiddleLeft, UiTheme::kTextDim);
+  MakeText(plate, "Tagline", Tr("MENU_TAGLINE"), {UiAnchor::TopLeft, {28, -128}, {640, 50}}, UiTheme::kSmallSize,
+           TextAnchor::MiddleLeft, UiTheme::kText);
 
   // Coins at the top right, with the rewarded +1000 beside them.
   Image* coinPlate = MakeCard(anim, "CoinPlate", {UiAnchor::TopRight, {-40, -40}, {640, 100}}, UiTheme::kPanel);
