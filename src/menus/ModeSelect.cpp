@@ -163,10 +163,10 @@ UISelectModeController* UISelectModeController::Build(UiParent parent) {
   c->btnBack = MakeCancelButton(anim, "ButtonBack", Tr("COMMON_BACK"), {UiAnchor::TopLeft, {40, -40}, UiTheme::kSmallButtonSize});
 
   const ModeCard cards[] = {
-      {"ButtonModeDodaRamp", "MODE_DODA_RAMP", "MODE_DODA_RAMP_TEXT", UiColor(0xD9732BFF)},
-      {"ButtonModeFreeCity", "MODE_FREE_CITY", "MODE_FREE_CITY_TEXT", UiColor(0x2F7FD0FF)},
-      {"ButtonModeCarJump", "MODE_CAR_JUMP", "MODE_CAR_JUMP_TEXT", UiColor(0x8E44C9FF)},
-      {"ButtonModeSpecialCity", "MODE_SPECIAL_CITY", "MODE_SPECIAL_CITY_TEXT", UiColor(0x23A36AFF)},
+      {"ButtonModeDodaRamp", "MODE_DODA_RAMP", "MODE_DODA_RAMP_TEXT", UiTheme::kModeDodaRamp},
+      {"ButtonModeFreeCity", "MODE_FREE_CITY", "MODE_FREE_CITY_TEXT", UiTheme::kModeFreeCity},
+      {"ButtonModeCarJump", "MODE_CAR_JUMP", "MODE_CAR_JUMP_TEXT", UiTheme::kModeCarJump},
+      {"ButtonModeSpecialCity", "MODE_SPECIAL_CITY", "MODE_SPECIAL_CITY_TEXT", UiTheme::kModeSpecialCity},
   };
   const glm::vec2 size{400, 560};
   const float gap = 36, x0 = -(size.x + gap) * 1.5f;

@@ -147,7 +147,7 @@ void LevelRampBtnController::OnDisable() {
 
 SeasonBtnController* SeasonBtnController::Build(UiParent parent, int seasonID, UIModeRampController* list) {
   RectTransform* slot = UiBuilder::MakeRect(parent, "Season" + std::to_string(seasonID), {UiAnchor::TopLeft, {0, 0}, {330, 110}});
-  Image* border = UiBuilder::MakePanel(slot, "Border", UiFill({-5, -5, -5, -5}), UiColor(0xFFFFFFFF), UiTheme::kPanelRadius * 0.7f);
+  Image* border = UiBuilder::MakePanel(slot, "Border", UiFill({-5, -5, -5, -5}), UiTheme::kSeasonUnselected, UiTheme::kPanelRadius * 0.7f);
   Button* button = MakeButton(slot, "ButtonSeason" + std::to_string(seasonID), "", {UiAnchor::Stretch, {0, 0}, {0, 0}},
                               ButtonKind::Plain);
   if (Text* empty = UiBuilder::LabelOf(button)) empty->gameObject()->SetActive(false);
@@ -187,9 +187,9 @@ void SeasonBtnController::ApplyData(int gameTotalStar, int userTotalStar, const 
 void SeasonBtnController::OnRampSeasonButtonSelected() {
   Transform* t = &transform();
   Tweens::Kill(t);
-  Tweens::To([t] { return t->localScale(); }, [t](const glm::vec3& s) { t->SetLocalScale(s); }, glm::vec3(1.1f), 0.2f)
+  Tweens::To([t] { return t->localScale(); }, [t](const glm::vec3& s) { t->SetLocalScale(s); }, glm::vec3(1.2f), 0.2f)
       .SetUpdate(true).SetTarget(t).SetLink(gameObject());
-  if (seasonBorder) seasonBorder->color = UiColor(0x1BEBCEFF);
+  if (seasonBorder) seasonBorder->color = UiTheme::kSeasonSelected;
 }
 
 void SeasonBtnController::OnRampSeasonButtonUnSelect() {
@@ -197,7 +197,7 @@ void SeasonBtnController::OnRampSeasonButtonUnSelect() {
   Tweens::Kill(t);
   Tweens::To([t] { return t->localScale(); }, [t](const glm::vec3& s) { t->SetLocalScale(s); }, glm::vec3(1.0f), 0.2f)
       .SetUpdate(true).SetTarget(t).SetLink(gameObject());
-  if (seasonBorder) seasonBorder->color = UiColor(0xFFFFFF00);
+  if (seasonBorder) seasonBorder->color = UiTheme::kSeasonUnselected;
 }
 
 void SeasonBtnController::OnDisable() {

@@ -9,6 +9,7 @@
 #include "ads/AdmobInterstitial.h"
 #include "ads/AdsManager.h"
 #include "ads/ui/AdsBannerArea.h"
+#include "ads/ui/AdsManagerMrecHelper.h"
 #include "ads/ui/AdsToast.h"
 #include "data/Constant.h"
 #include "data/GameDataManager.h"
@@ -129,6 +130,10 @@ void UIInstance::Build() {
   uiRewardUnlockCar = UIRewardUnlockCarController::Build(safeArea);
   uiRewardUnlockMode = UIRewardUnlockModeController::Build(safeArea);
   uiComingSoon = UIComingSoon::Build(safeArea);
+
+  // Popups that can open over a screen with the rectangle ad take it away while they are up.
+  for (UIAnim* popup : {uiRewardUnlockCar->anim, uiRewardUnlockMode->anim, uiComingSoon->anim})
+    popup->gameObject()->AddComponent<AdsManagerMrecHelper>();
 
   interOpen = gameObject()->AddComponent<AdmobInterstitial>();
   interOpen->adType = AdType::InterOpen;

@@ -41,4 +41,13 @@ inline constexpr float kGap = 20;
 inline constexpr glm::vec2 kButtonSize{360, 110};
 inline constexpr glm::vec2 kSmallButtonSize{240, 90};
 
+// ---- menus ------------------------------------------------------------------------------------
+// The mode cards, one colour per mode, and the season tiles' borders.
+inline const glm::vec4 kModeDodaRamp = UiColor(0xD9732BFF);
+inline const glm::vec4 kModeFreeCity = UiColor(0x2F7FD0FF);
+inline const glm::vec4 kModeCarJump = UiColor(0x8E44C9FF);
+inline const glm::vec4 kModeSpecialCity = UiColor(0x23A36AFF);
+inline const glm::vec4 kSeasonSelected = UiColor(0x1BEBCEFF);
+inline const glm::vec4 kSeasonUnselected = UiColor(0xFFFFFFFF);
+
 }  // namespace UiTheme
