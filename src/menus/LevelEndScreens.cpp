@@ -14,6 +14,7 @@
 #include "flow/SceneNames.h"
 #include "flow/UILoading.h"
 #include "gameplay/GameplayManagerBase.h"
+#include "gameplay/level/LevelScenes.h"
 #include "gameplay/ramp/RampGameManager.h"
 #include "gameplay/missions/SubMissionsProgressController.h"
 #include "menus/LevelDetail.h"
@@ -104,18 +105,11 @@ bool ModeUnlockFirst(std::function<void()> hideThis) {
 
 }  // namespace
 
-void ReloadCurrentRampLevel(float loadingValue) {
+void ReloadCurrentRampLevel() {
   int season = 0, level = 0;
   CurrentRampLevel(season, level);
-  std::string scene = SceneNames::RampLevel(season, level);
-  UILoading::Show({}, loadingValue, "");
-  SceneManager::LoadScene(SceneNames::RampGamePlay, LoadSceneMode::Single);
-  SceneHelper::LoadScene(scene, [scene](bool ok) {
-    if (ok)
-      UILoading::Hide();
-    else
-      Log::Error(std::string(TAG) + "level " + scene + " failed to load");
-  });
+  // The level list's own start: loading screen, "RampGamePlay", the level on top.
+  PlayRampLevel(SceneNames::RampLevel(season, level));
 }
 
 void LoadMainMenu(std::function<void()> afterLoad) {
@@ -305,7 +299,7 @@ void UILevelCompleteController::ListenerHome() {
 void UILevelCompleteController::ListenerReplay() {
   if (ModeUnlockFirst([this] { Hide(); })) return;
   Hide();
-  ReloadCurrentRampLevel(3);
+  ReloadCurrentRampLevel();
 }
 
 void UILevelCompleteController::Clear() {
@@ -445,7 +439,7 @@ void UIBonusReward::ListenerMissout() { ListenerNext(); }
 void UIBonusReward::ListenerReplay() {
   if (ModeUnlockFirst([this] { Hide(); })) return;
   Hide();
-  ReloadCurrentRampLevel(3);
+  ReloadCurrentRampLevel();
 }
 
 void UIBonusReward::ListenerHome() {
@@ -591,7 +585,7 @@ void UIReviveController::ListenerRestart() {
     car->SetCanControl(false);
     car->KillEngine();
   }
-  ReloadCurrentRampLevel(3);
+  ReloadCurrentRampLevel();
 }
 
 void UIReviveController::ListenerHome() {
@@ -627,7 +621,7 @@ void UILevelFailController::OnEnable() {
     GameStateManager::Restart();
     // The generic "GamePlay" scene of the original list is not part of this game: the ramp
     // level that was lost is loaded again.
-    ReloadCurrentRampLevel(1);
+    ReloadCurrentRampLevel();
   });
 }
 

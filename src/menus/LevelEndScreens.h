@@ -168,6 +168,6 @@ class UILevelFailController : public Component {
 
 // Loads the running ramp level again (replay, restart): loading screen, "RampGamePlay", the
 // level scene, loading screen hidden on success.
-void ReloadCurrentRampLevel(float loadingValue);
+void ReloadCurrentRampLevel();
 // Loading screen with value 1, then "MainMenu".
 void LoadMainMenu(std::function<void()> afterLoad = {});

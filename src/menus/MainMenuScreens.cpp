@@ -42,15 +42,19 @@ void Unsubscribe(Button* button, int& token) {
   token = 0;
 }
 
-// A popup with a title, a message and the one button that closes it; `card` gets the card.
-UIAnim* OneButtonPopup(UiParent parent, const std::string& name, const std::string& title, glm::vec2 size,
-                       Image** card, Text** message, Button** close, const std::string& closeText) {
+// A popup with a title, a message and the one button that closes it, with its controller T;
+// `card` gets the card to add to.
+template <typename T>
+T* OneButtonPopup(UiParent parent, const std::string& name, const std::string& title, glm::vec2 size, Image** card,
+                  const std::string& closeText) {
   UIAnim* anim = MakePopup(parent, name, size, card);
   MakeTitle(*card, "Title", title, {UiAnchor::Top, {0, -40}, {size.x - 80, 80}});
-  *message = MakeText(*card, "Message", "", {UiAnchor::Center, {0, 10}, {size.x - 120, size.y - 320}},
-                      UiTheme::kBodySize, TextAnchor::MiddleCenter, UiTheme::kTextDim);
-  *close = MakeCancelButton(*card, "ButtonClose", closeText, {UiAnchor::Bottom, {0, 40}, UiTheme::kButtonSize});
-  return anim;
+  auto* c = Attach<T>(anim);
+  c->anim = anim;
+  c->message = MakeText(*card, "Message", "", {UiAnchor::Center, {0, 10}, {size.x - 120, size.y - 320}},
+                        UiTheme::kBodySize, TextAnchor::MiddleCenter, UiTheme::kTextDim);
+  c->closeButton = MakeCancelButton(*card, "ButtonClose", closeText, {UiAnchor::Bottom, {0, 40}, UiTheme::kButtonSize});
+  return c;
 }
 
 }  // namespace
@@ -193,16 +197,9 @@ void UIPopupBase::OnDisable() {
 
 UIRate* UIRate::Build(UiParent parent) {
   Image* card = nullptr;
-  Text* message = nullptr;
-  Button* close = nullptr;
-  UIAnim* anim = OneButtonPopup(parent, "UIRate", Tr("MENU_RATE_TITLE"), {900, 560}, &card, &message, &close,
-                                Tr("MENU_RATE_LATER"));
-  auto* c = Attach<UIRate>(anim);
-  c->anim = anim;
-  c->message = message;
-  message->text = Tr("MENU_RATE_TEXT");
-  c->closeButton = close;
-  UiBuilder::Place(close, {UiAnchor::Bottom, {-200, 40}, UiTheme::kButtonSize});
+  auto* c = OneButtonPopup<UIRate>(parent, "UIRate", Tr("MENU_RATE_TITLE"), {900, 560}, &card, Tr("MENU_RATE_LATER"));
+  c->message->text = Tr("MENU_RATE_TEXT");
+  UiBuilder::Place(c->closeButton, {UiAnchor::Bottom, {-200, 40}, UiTheme::kButtonSize});
   c->submitButton = MakeButton(card, "ButtonRate", Tr("MENU_RATE_SUBMIT"), {UiAnchor::Bottom, {200, 40}, UiTheme::kButtonSize});
   MakeStars(card, "Stars", 5, {UiAnchor::Center, {0, 90}, {500, 70}}, 70);
   return c;
@@ -232,15 +229,9 @@ void UIRate::OnDisable() {
 
 UIRewardUnlockCarController* UIRewardUnlockCarController::Build(UiParent parent) {
   Image* card = nullptr;
-  Text* message = nullptr;
-  Button* close = nullptr;
-  UIAnim* anim = OneButtonPopup(parent, "UIRewardUnlockCar", Tr("MENU_REWARD_CAR_TITLE"), {900, 640}, &card, &message,
-                                &close, Tr("COMMON_OK"));
-  auto* c = Attach<UIRewardUnlockCarController>(anim);
-  c->anim = anim;
-  c->message = message;
-  c->closeButton = close;
-  UiBuilder::Place(message, {UiAnchor::Center, {0, -90}, {780, 80}});
+  auto* c = OneButtonPopup<UIRewardUnlockCarController>(parent, "UIRewardUnlockCar", Tr("MENU_REWARD_CAR_TITLE"),
+                                                        {900, 640}, &card, Tr("COMMON_OK"));
+  UiBuilder::Place(c->message, {UiAnchor::Center, {0, -90}, {780, 80}});
   c->carImage = UiBuilder::MakeImage(card, "CarImage", "", {UiAnchor::Center, {0, 70}, {420, 220}});
   c->carName = MakeTitle(card, "CarName", "", {UiAnchor::Center, {0, 70}, {700, 90}});
   c->carName->color = UiTheme::kAccent;
@@ -249,17 +240,11 @@ UIRewardUnlockCarController* UIRewardUnlockCarController::Build(UiParent parent)
 
 UIRewardUnlockModeController* UIRewardUnlockModeController::Build(UiParent parent) {
   Image* card = nullptr;
-  Text* message = nullptr;
-  Button* close = nullptr;
-  UIAnim* anim = OneButtonPopup(parent, "UIRewardUnlockMode", Tr("MENU_REWARD_MODE_TITLE"), {900, 560}, &card,
-                                &message, &close, Tr("COMMON_OK"));
-  auto* c = Attach<UIRewardUnlockModeController>(anim);
-  c->anim = anim;
-  c->message = message;
-  c->closeButton = close;
+  auto* c = OneButtonPopup<UIRewardUnlockModeController>(parent, "UIRewardUnlockMode", Tr("MENU_REWARD_MODE_TITLE"),
+                                                         {900, 560}, &card, Tr("COMMON_OK"));
   c->modeImage = UiBuilder::MakeImage(card, "ModeImage", "ui/lock.png", {UiAnchor::Top, {0, -130}, {90, 90}},
                                       UiTheme::kPositive);
-  UiBuilder::Place(message, {UiAnchor::Center, {0, -20}, {780, 140}});
+  UiBuilder::Place(c->message, {UiAnchor::Center, {0, -20}, {780, 140}});
   return c;
 }
 
@@ -270,13 +255,5 @@ void UIRewardUnlockModeController::FetchData() {
 
 UIComingSoon* UIComingSoon::Build(UiParent parent) {
   Image* card = nullptr;
-  Text* message = nullptr;
-  Button* close = nullptr;
-  UIAnim* anim = OneButtonPopup(parent, "UIComingSoon", Tr("COMMON_COMING_SOON"), {860, 480}, &card, &message, &close,
-                                Tr("COMMON_OK"));
-  auto* c = Attach<UIComingSoon>(anim);
-  c->anim = anim;
-  c->message = message;
-  c->closeButton = close;
-  return c;
+  return OneButtonPopup<UIComingSoon>(parent, "UIComingSoon", Tr("COMMON_COMING_SOON"), {860, 480}, &card, Tr("COMMON_OK"));
 }

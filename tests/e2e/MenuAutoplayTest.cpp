@@ -10,25 +10,12 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include "platform/store/Storage.h"
+#include "e2e/RunRecords.h"
 #include "support/Process.h"
 #include "support/TempDir.h"
 
 namespace {
 
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
-
-nlohmann::json StoredProgress(const std::string& dataDir) {
-  Storage::Open(dataDir + "/" + Storage::kFileName);
-  auto text = RecordStore::Load("user_data");
-  Storage::Close();
-  return text ? nlohmann::json::parse(*text) : nlohmann::json();
-}
 
 std::vector<nlohmann::json> AnalyticsEvents(const std::string& dataDir) {
   std::vector<nlohmann::json> events;
@@ -67,7 +54,7 @@ TEST(MenuAutoplay, PlaysFiveLevelsFromTheSplashAndTheRecordsAgree) {
   ProcessResult r = RunAirtime("--headless --autoplay --levels 5 --seconds 1500 --quiet --data-dir " + dir.str() +
                                " --log-file " + log);
   ASSERT_EQ(r.exitCode, 0) << r.output;
-  std::string text = ReadFile(log);
+  std::string text = ReadRunFile(log);
   EXPECT_NE(text.find("[MenuAutopilot] pressed ButtonPlay"), std::string::npos) << "the bot starts at the menu";
   EXPECT_NE(text.find("[MenuAutopilot] played 5 levels from the menu"), std::string::npos) << text;
   EXPECT_EQ(text.find("cannot go on"), std::string::npos) << text;
