@@ -88,6 +88,15 @@ TEST_P(MenuScreenshotTest, EveryMainScreenIsDrawnWhereItBelongs) {
     EXPECT_GT(shot->Bright(0.6f, 0.02f, 0.98f, 0.14f), 50) << "coins at the top right";
     EXPECT_GT(shot->Bright(0.6f, 0.55f, 0.98f, 0.98f), 50) << "the button column at the bottom right";
   }
+  SettingsStore::SetInt("RateCount", 1);
+  ui->ShowCompletePopup({});
+  Draw(0.8f);
+  {
+    auto shot = Shot("reward-car");
+    EXPECT_GT(shot->Bright(0.3f, 0.25f, 0.7f, 0.75f), 100) << "the popup's card";
+  }
+  ASSERT_TRUE(Press("ButtonClose"));
+  Draw(0.6f);
   ASSERT_TRUE(Press("ButtonPlay"));
   Draw(0.8f);
   {
