@@ -349,6 +349,7 @@ UIBonusReward* UIBonusReward::Build(UiParent parent) {
   c->bottom = bottom->gameObject();
   MakeText(bottom, "Hint", Tr("BONUS_HINT"), UiFill(), UiTheme::kSmallSize, TextAnchor::MiddleCenter, UiTheme::kTextDim);
   c->btnX3 = MakeButton(card, "ButtonX3", Tr("BONUS_X3"), {UiAnchor::Bottom, {0, 40}, {480, 110}}, ButtonKind::Positive);
+  AddVideoMark(c->btnX3);
   c->btnMissout = MakeButton(card, "ButtonMissout", Tr("BONUS_MISSOUT"), {UiAnchor::BottomLeft, {40, 50}, {240, 90}},
                              ButtonKind::Plain);
   c->btnNext = MakeButton(card, "ButtonNext", Tr("END_NEXT"), {UiAnchor::Bottom, {0, 40}, UiTheme::kButtonSize});
@@ -479,6 +480,7 @@ UIReviveController* UIReviveController::Build(UiParent parent) {
   c->currentTxt->fontSize = UiTheme::kTitleSize * 1.6f;
   c->btnRevive = MakeButton(card, "ButtonRevive", Tr("REVIVE_WATCH"), {UiAnchor::Bottom, {0, 50}, {520, 120}},
                             ButtonKind::Positive);
+  AddVideoMark(c->btnRevive);
   c->btnRestart = MakeButton(card, "ButtonRestart", Tr("END_RESTART"), {UiAnchor::Bottom, {200, 50}, UiTheme::kButtonSize});
   c->btnHome = MakeButton(card, "ButtonHome", Tr("END_HOME"), {UiAnchor::Bottom, {-200, 50}, UiTheme::kButtonSize},
                           ButtonKind::Plain);

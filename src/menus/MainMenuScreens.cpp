@@ -78,6 +78,7 @@ UIMainMenuController* UIMainMenuController::Build(UiParent parent) {
   UICoinsController::Build(coinPlate, {UiAnchor::Left, {20, 0}, {300, 70}});
   c->btnAddCoin = MakeButton(coinPlate, "ButtonAddCoin", Tr("MENU_FREE_COINS", Constant::ADS_REWARD_COIN),
                              {UiAnchor::Right, {-14, 0}, {280, 76}}, ButtonKind::Positive);
+  AddVideoMark(c->btnAddCoin);
 
   // The play column at the bottom right.
   const float w = 460;

@@ -80,6 +80,17 @@ Button* MakeCancelButton(UiParent parent, const std::string& name, const std::st
   return button;
 }
 
+void AddVideoMark(Button* button) {
+  auto* rect = button ? button->GetComponent<RectTransform>() : nullptr;
+  if (!rect) return;
+  float h = rect->sizeDelta.y * 0.5f;
+  Image* mark = UiBuilder::MakeImage(button, "VideoMark", "ui/video.png", {UiAnchor::Left, {18, 0}, {h, h}});
+  if (Text* label = UiBuilder::LabelOf(button)) {
+    mark->color = label->color;
+    UiBuilder::Place(label, UiFill({h + 24, 12, 0, 0}));
+  }
+}
+
 Text* MakeTitle(UiParent parent, const std::string& name, const std::string& text, UiPlace place) {
   Text* t = UiBuilder::MakeLabel(parent, name, text, place, UiTheme::kHeadingSize, TextAnchor::MiddleCenter,
                                  UiTheme::kText);

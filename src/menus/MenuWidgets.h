@@ -36,6 +36,9 @@ Button* MakeButton(UiParent parent, const std::string& name, const std::string& 
 // A Back or Close button: Esc and the pad's B press it.
 Button* MakeCancelButton(UiParent parent, const std::string& name, const std::string& text, UiPlace place);
 
+// Marks a button that plays a rewarded video: the video picture before its label.
+void AddVideoMark(Button* button);
+
 Text* MakeTitle(UiParent parent, const std::string& name, const std::string& text, UiPlace place);
 Text* MakeText(UiParent parent, const std::string& name, const std::string& text, UiPlace place, float size,
                TextAnchor alignment = TextAnchor::MiddleCenter, glm::vec4 color = glm::vec4(1));
