@@ -59,4 +59,13 @@ inline const glm::vec4 kHudCheckPoint = UiColor(0x2EC46DE6);
 inline const glm::vec4 kHudWarning = UiColor(0xF1E838FF);     // the repair button's warning blink
 inline const glm::vec4 kHudAlert = UiColor(0xF13838FF);       // its alert blink and the wrong way
 
+// ---- menus ------------------------------------------------------------------------------------
+// The mode cards, one colour per mode, and the season tiles' borders.
+inline const glm::vec4 kModeDodaRamp = UiColor(0xD9732BFF);
+inline const glm::vec4 kModeFreeCity = UiColor(0x2F7FD0FF);
+inline const glm::vec4 kModeCarJump = UiColor(0x8E44C9FF);
+inline const glm::vec4 kModeSpecialCity = UiColor(0x23A36AFF);
+inline const glm::vec4 kSeasonSelected = UiColor(0x1BEBCEFF);
+inline const glm::vec4 kSeasonUnselected = UiColor(0xFFFFFFFF);
+
 }  // namespace UiTheme

@@ -5,6 +5,7 @@
 #include "gameplay/level/Autopilot.h"
 #include "gameplay/level/LevelScenes.h"
 #include "gameplay/vehicles/CharactersManager.h"
+#include "menus/MenuAutopilot.h"
 #include "platform/app/LaunchOptions.h"
 #include "platform/core/Resources.h"
 #include "platform/core/Scene.h"
@@ -26,5 +27,6 @@ bool GameSetup::RegisterGame(std::string& error) {
 
   const LaunchOptions& launch = LaunchOptions::Current();
   if (!launch.startLevel.empty()) StartLevelDirect(launch.startLevel, launch.autoplay);
+  else if (launch.autoplay) MenuAutopilot::CreateWithFirstScene(launch.levels);
   return true;
 }

@@ -14,11 +14,12 @@
 #include "platform/ui/Canvas.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Widgets.h"
+#include "menus/MainMenuInstance.h"
+#include "menus/UIInstance.h"
 #include "presentation/PresentationSetup.h"
 #include "presentation/ScreenUtils.h"
 #include "services/AdvertyHelper.h"
 #include "services/FirebaseManager.h"
-#include "scenes/MainMenuLevelList.h"
 #include "scenes/StartupBoot.h"
 
 namespace {
@@ -29,17 +30,6 @@ T* Persistent(const char* name) {
   T* component = go->AddComponent<T>();
   GameObject::DontDestroyOnLoad(go);
   return component;
-}
-
-Text* Label(Transform* parent, const char* name, const std::string& text, glm::vec2 pos, float size) {
-  GameObject* go = GameObject::Create(name, parent);
-  auto* rt = go->AddComponent<RectTransform>();
-  rt->anchoredPosition = pos;
-  rt->sizeDelta = {1400, size * 1.6f};
-  auto* label = go->AddComponent<Text>();
-  label->text = text;
-  label->fontSize = size;
-  return label;
 }
 
 }  // namespace
@@ -76,18 +66,12 @@ void StartScenes::BuildPersistent(Scene&) {
 }
 
 void StartScenes::BuildInterface(Scene&) {
-  // The menu shell's panels live here; the scene is kept as the active one behind the menu.
+  // The menu shell and every menu panel; it lives for the whole run.
+  UIInstance::Create();
 }
 
 void StartScenes::BuildMainMenu(Scene&) {
   GameObject::Create("MainMenuState")->AddComponent<MainMenuStateController>();
-  GameObject* canvas = GameObject::Create("MainMenuCanvas");
-  canvas->AddComponent<RectTransform>();
-  canvas->AddComponent<Canvas>();
-  GameObject* bg = GameObject::Create("Background", &canvas->transform());
-  bg->AddComponent<RectTransform>()->Stretch();
-  bg->AddComponent<Image>()->color = {0.12f, 0.16f, 0.26f, 1};
-  Label(&canvas->transform(), "Title", "AIRTIME", {0, 330}, 120);
-  Label(&canvas->transform(), "Subtitle", "Choose a level", {0, 160}, 48);
-  canvas->AddComponent<MainMenuLevelList>()->canvas = canvas->GetComponent<Canvas>();
+  // The showroom; the menu's panels are the persistent interface's.
+  MainMenuInstance::Build();
 }

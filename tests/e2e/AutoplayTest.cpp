@@ -7,25 +7,12 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include "platform/store/Storage.h"
+#include "e2e/RunRecords.h"
 #include "support/Process.h"
 #include "support/TempDir.h"
 
 namespace {
 
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
-
-nlohmann::json StoredProgress(const std::string& dataDir) {
-  Storage::Open(dataDir + "/" + Storage::kFileName);
-  auto text = RecordStore::Load("user_data");
-  Storage::Close();
-  return text ? nlohmann::json::parse(*text) : nlohmann::json();
-}
 
 TEST(Autoplay, PlaysFirstLevelToTheEndAndStoresTheResult) {
   TempDir dir;
@@ -33,7 +20,7 @@ TEST(Autoplay, PlaysFirstLevelToTheEndAndStoresTheResult) {
   ProcessResult r = RunAirtime("--headless --autoplay --start-level SS0_LV0 --seconds 300 --quiet --data-dir " +
                                dir.str() + " --log-file " + log);
   ASSERT_EQ(r.exitCode, 0) << r.output;
-  std::string text = ReadFile(log);
+  std::string text = ReadRunFile(log);
   std::size_t ready = text.find("StateChanged: Ready --> Play");
   std::size_t wait = text.find("StateChanged: Play --> WaitComplete");
   std::size_t complete = text.find("StateChanged: WaitComplete --> Complete");
@@ -65,7 +52,7 @@ TEST(Autoplay, UnknownLevelIsReportedAndTheGameStaysInTheMenu) {
   ProcessResult r = RunAirtime("--headless --autoplay --start-level SS0_LV99 --seconds 8 --quiet --data-dir " +
                                dir.str() + " --log-file " + log);
   ASSERT_EQ(r.exitCode, 0) << r.output;
-  std::string text = ReadFile(log);
+  std::string text = ReadRunFile(log);
   EXPECT_NE(text.find("level SS0_LV99 has no scene"), std::string::npos) << text;
   EXPECT_EQ(text.find("--> Play"), std::string::npos) << text;
 }

@@ -311,15 +311,26 @@ TEST_F(StartupTest, GameStartsThroughTheSplashToTheMainMenu) {
   ExpectInOrder(lines, expected, "the log");
 }
 
-// The menu's first level button starts the level; the locked ones do nothing.
-TEST_F(StartupTest, TheMenuLevelListStartsAnUnlockedLevel) {
+// From the menu, Play, the ramp mode and the first level's detail start the level; a locked
+// level only shakes.
+TEST_F(StartupTest, TheMenuStartsAnUnlockedLevelThroughTheModeAndTheLevelDetail) {
   std::string error;
   ASSERT_TRUE(GameSetup::RegisterGame(error)) << error;
   SceneManager::LoadSceneAsync(0);
   ASSERT_TRUE(FramesUntil([] { return GameStateManager::CurrentState() == GameState::Main && !AdsSplash::IsShowing; }, 6000));
-  ASSERT_TRUE(FramesUntil([] { return UiSystem::FindButton("Level_SS0_LV0") != nullptr; }, 120));
-  EXPECT_FALSE(UiSystem::ClickButton("Level_SS0_LV5")) << "a locked level is not clickable";
-  ASSERT_TRUE(UiSystem::ClickButton("Level_SS0_LV0"));
+  // Each screen slides in before its buttons are pressed.
+  auto pressWhenThere = [](const char* name) {
+    if (!FramesUntil([name] { return UiSystem::FindButton(name) != nullptr; }, 300)) return false;
+    Frames(30);
+    return UiSystem::ClickButton(name);
+  };
+  ASSERT_TRUE(pressWhenThere("ButtonPlay"));
+  ASSERT_TRUE(pressWhenThere("ButtonModeDodaRamp"));
+  ASSERT_TRUE(pressWhenThere("ButtonLevel5"));
+  Frames(30);
+  EXPECT_EQ(UiSystem::FindButton("ButtonPlayLevel"), nullptr) << "a locked level opens nothing";
+  ASSERT_TRUE(pressWhenThere("ButtonLevel0"));
+  ASSERT_TRUE(pressWhenThere("ButtonPlayLevel"));
   EXPECT_TRUE(FramesUntil([] {
     Scene* level = SceneManager::GetSceneByName("SS0_LV0");
     return level && level->isLoaded() && GameStateManager::CurrentState() == GameState::Ready;

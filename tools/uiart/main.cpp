@@ -1,11 +1,12 @@
 // Draws the interface pictures: two loading-screen scenes, a rounded panel for sliced images,
-// a coin, a filled and an empty star and a lock. Deterministic: the same pictures every run.
+// a coin, a filled and an empty star, a lock and the menus' video mark. Deterministic: the same pictures every run.
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <string>
 
 #include "HudIcons.h"
+#include "MenuIcons.h"
 #include "Raster.h"
 
 namespace {
@@ -223,8 +224,10 @@ int main(int argc, char** argv) {
   StarIcon(path("star_filled.png"), true);
   StarIcon(path("star_empty.png"), false);
   Lock(path("lock.png"));
+  // The menu screens' pictures.
+  DrawVideoIcon(path("video.png"));
   for (const char* name : {"loading_0.png", "loading_1.png", "panel_rounded.png", "coin.png", "star_filled.png",
-                           "star_empty.png", "lock.png"})
+                           "star_empty.png", "lock.png", "video.png"})
     if (!std::filesystem::exists(dir / name)) {
       std::fprintf(stderr, "could not write %s\n", path(name).c_str());
       return 1;
@@ -235,6 +238,6 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "could not write the HUD icons into %s\n", dir.string().c_str());
     return 1;
   }
-  std::printf("wrote %d pictures to %s\n", 7 + hudIcons, dir.string().c_str());
+  std::printf("wrote %d pictures to %s\n", 8 + hudIcons, dir.string().c_str());
   return 0;
 }

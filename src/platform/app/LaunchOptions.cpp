@@ -17,6 +17,8 @@ int ParseLaunchOptions(int argc, char** argv, LaunchOptions& o) {
   app.add_option("--seconds", o.seconds, "Headless: stop after S seconds of game time")->check(CLI::NonNegativeNumber);
   app.add_flag("--autoplay", o.autoplay, "A bot plays: menus by their buttons, the car along the level's path");
   app.add_option("--start-level", o.startLevel, "Open this level directly, e.g. SS0_LV0");
+  app.add_option("--levels", o.levels, "With --autoplay from the menu: stop after N levels, exit code 0")
+      ->check(CLI::NonNegativeNumber);
   app.add_option("--services", o.servicesFile, "Settings file of the simulated outside services (JSON)");
   app.add_option("--log-file", o.logFile, "Write every log line to this file");
   app.add_option("--screenshot", o.screenshot, "Save a PNG of the last frame (window only)");

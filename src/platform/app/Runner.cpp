@@ -154,9 +154,10 @@ int RunGame(const LaunchOptions& options, const GameHooks& hooks) {
   }
 
   Engine::Quit();
+  const int exitCode = Engine::exitCode();
   Engine::Reset();
   CloseDevices();
   Log::Info("airtime: ended after " + std::to_string(frames) + " frames");
   Log::SetFile("");
-  return 0;
+  return exitCode;
 }

@@ -40,6 +40,7 @@ void Engine::Reset() {
   Time::Reset();
   onReset();
   quitRequested_ = false;
+  exitCode_ = 0;
   tearingDown_ = false;
 }
 

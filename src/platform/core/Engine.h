@@ -21,6 +21,12 @@ class Engine {
   static void Quit();  // OnApplicationQuit to every component, then the runner stops
   static bool quitRequested() { return quitRequested_; }
   static void RequestQuit() { quitRequested_ = true; }
+  // Stops the runner with that process exit code (a bot that could not go on asks for 1).
+  static void RequestQuit(int exitCode) {
+    exitCode_ = exitCode;
+    quitRequested_ = true;
+  }
+  static int exitCode() { return exitCode_; }
   // True while Reset destroys every object: work posted from OnDisable/OnDestroy then has
   // nowhere to go and is dropped quietly.
   static bool tearingDown() { return tearingDown_; }
@@ -33,5 +39,6 @@ class Engine {
 
  private:
   static inline bool quitRequested_ = false;
+  static inline int exitCode_ = 0;
   static inline bool tearingDown_ = false;
 };

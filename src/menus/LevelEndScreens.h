@@ -1,0 +1,173 @@
+#pragma once
+// The screens that close a ramp level:
+//   UILevelCompleteController  stars of the main mission and of each sub-mission, one reward
+//                              line per earning (counted up), the total credited at once
+//   UIBonusReward              triple the total by a rewarded video, or go on (the miss-out
+//                              button appears after 1 s)
+//   UIReviveController         out of respawns: a 5 s count-down to revive by a rewarded video;
+//                              at 0 it becomes the game-over screen with Restart and Home
+//   UILevelFailController      a plain fail screen with Home and Restart
+// The menu shell decides when each opens; these only add up, show and credit.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "data/Tallowin/SubMissionGameData.h"
+#include "platform/core/Component.h"
+#include "platform/core/Object.h"
+#include "platform/core/Tween.h"
+#include "platform/ui/UiBuilder.h"
+
+class Button;
+class Image;
+class RectTransform;
+class Text;
+class TimerController;
+class UIAnim;
+
+class RewardItemController : public Component {
+ public:
+  Text* title = nullptr;
+  Text* reward = nullptr;
+  static RewardItemController* Build(UiParent parent);
+  // Sets the title and counts the amount from 0 over 2 s.
+  void SetReward(const std::string& titleText, int amount);
+  std::string_view TypeName() const override { return "RewardItemController"; }
+};
+
+// One reward line of the complete screen: its title id ("" for a line with none) and amount.
+struct RewardLine {
+  std::string titleId;
+  int amount = 0;
+};
+
+class UILevelCompleteController : public Component {
+ public:
+  using ESubMissionType = Base::Tallowin::SubMissionGameData::ESubMissionType;
+
+  Button* btnNext = nullptr;
+  Button* btnHome = nullptr;
+  Button* btnReplay = nullptr;
+  UIAnim* anim = nullptr;
+  std::vector<Image*> mainMissionStars;
+  std::vector<Image*> subMissionStars;
+  std::vector<Text*> submissionTxt;
+  RectTransform* rewardItemContainer = nullptr;
+  std::vector<RewardItemController*> rewardItems;
+  Text* totalText = nullptr;
+  int totalReward = 0;
+
+  static UILevelCompleteController* Build(UiParent parent);
+
+  // The lines and total for a level reward and the run's sub-mission records (RaceTime gives
+  // no line; Drift a line with no title).
+  static std::vector<RewardLine> RewardLines(int levelReward,
+                                             const std::vector<Base::Tallowin::SubMissionGameData>& progress);
+
+  void FetchData();
+  void GetMainMissionStar();
+  void SubMissionStar();
+  void GetReward();
+  void SetActiveButtons(bool isActive);
+  void ListenerNext();
+  void ListenerHome();
+  void ListenerReplay();
+  void Clear();
+  void Hide();
+  void ReturnToSelectModeScreen();
+
+  void OnEnable() override;
+  void OnDisable() override;
+  std::string_view TypeName() const override { return "UILevelCompleteController"; }
+
+ private:
+  int nextToken_ = 0, homeToken_ = 0, replayToken_ = 0;
+  std::shared_ptr<bool> alive_;
+};
+
+class UIBonusReward : public Component {
+ public:
+  UIAnim* anim = nullptr;
+  Button* btnX3 = nullptr;
+  Button* btnMissout = nullptr;
+  Button* btnNext = nullptr;
+  GameObject* previousRewardGO = nullptr;
+  GameObject* indicator = nullptr;
+  GameObject* bottom = nullptr;
+  Text* priviousTxt = nullptr;
+  Text* x3Txt = nullptr;
+  int totalReward = 0;
+  TweenPtr missoutTween;
+
+  static UIBonusReward* Build(UiParent parent);
+
+  void Init(int total);
+  void Show();
+  void Hide();
+  void ListenerX3();
+  void ListenerNext();
+  void ListenerMissout();
+  void ListenerReplay();
+  void ListenerHome();
+  void Clear();
+  void ReturnToSelectModeScreen();
+
+  void OnEnable() override;
+  void OnDisable() override;
+  std::string_view TypeName() const override { return "UIBonusReward"; }
+
+ private:
+  void Unsubscribe();
+  int x3Token_ = 0, missoutToken_ = 0, nextToken_ = 0;
+  std::shared_ptr<bool> alive_;
+};
+
+class UIReviveController : public Component {
+ public:
+  Button* btnHome = nullptr;
+  Button* btnRestart = nullptr;
+  Button* btnRevive = nullptr;
+  TimerController* timer = nullptr;
+  Text* currentTxt = nullptr;
+  Text* titleTxt = nullptr;
+  UIAnim* anim = nullptr;
+
+  static UIReviveController* Build(UiParent parent);
+
+  void Show();
+  void Hide();
+  void SetTimeRevive();
+  void OnTimerChanged(float value);
+  void ListenerRevive();
+  void ListenerRestart();
+  void ListenerHome();
+
+  void OnEnable() override;
+  void OnDisable() override;
+  std::string_view TypeName() const override { return "UIReviveController"; }
+
+ private:
+  int timerToken_ = 0, homeToken_ = 0, restartToken_ = 0, reviveToken_ = 0;
+  bool gameOver_ = false;
+  std::shared_ptr<bool> alive_;
+};
+
+class UILevelFailController : public Component {
+ public:
+  UIAnim* anim = nullptr;
+  Button* btnHome = nullptr;
+  Button* btnRestart = nullptr;
+  static UILevelFailController* Build(UiParent parent);
+  void OnEnable() override;
+  void OnDisable() override;
+  std::string_view TypeName() const override { return "UILevelFailController"; }
+
+ private:
+  int homeToken_ = 0, restartToken_ = 0;
+};
+
+// Loads the running ramp level again (replay, restart): loading screen, "RampGamePlay", the
+// level scene, loading screen hidden on success.
+void ReloadCurrentRampLevel();
+// Loading screen with value 1, then "MainMenu".
+void LoadMainMenu(std::function<void()> afterLoad = {});

@@ -1,0 +1,66 @@
+#pragma once
+// The bot player of the menus: from the splash it presses Play, opens the ramp list, picks the
+// player's highest unlocked level, starts it from the level detail popup, lets the driving bot
+// (Autopilot) play it, and goes through the end screens to the next level, taking or declining
+// each offer (×3 coins, revive, rating) by a seeded choice. It presses buttons by their names
+// as a pointer would, and only on panels that have finished sliding in.
+//
+// With `levelsToPlay` >= 0 it quits with exit code 0 once that many levels are complete and
+// the next level's list is on screen. A run that cannot go on (nothing to press for
+// `stuckSeconds`, a level that does not end in `levelSeconds`) logs the reason as an error and
+// quits with exit code 1.
+#include <random>
+#include <string>
+
+#include "Base/GameStateManager.h"
+#include "platform/core/Component.h"
+
+class Button;
+class UIAnim;
+
+class MenuAutopilot : public Component {
+ public:
+  static constexpr const char* TAG = "[MenuAutopilot] ";
+
+  int levelsToPlay = -1;  // < 0: go on until the run ends
+  unsigned seed = 20261225;
+  float stuckSeconds = 90;
+  float levelSeconds = 300;
+  float pressInterval = 0.35f;  // real seconds between two presses
+
+  int levelsCompleted() const { return levelsCompleted_; }
+
+  // Makes the bot (and its driving part) now.
+  static MenuAutopilot* Create(int levels);
+  // Makes it once the first scene (the splash) has loaded: start-up wiring.
+  static void CreateWithFirstScene(int levels);
+
+  void Awake() override;
+  void OnDestroy() override;
+  void Update() override;
+  // A run that ends before the levels asked for were played ends as a failure.
+  void OnApplicationQuit() override;
+  std::string_view TypeName() const override { return "MenuAutopilot"; }
+
+ private:
+  // One look at the screens; true when something was pressed.
+  bool Act();
+  bool Press(UIAnim* panel, const std::string& buttonName, const std::string& why);
+  bool Choose(double probability);
+  void Fail(const std::string& reason);
+  void Finish();
+  // The stored balance, for the record of a run ("coins at the finish: N").
+  void LogCoins(const std::string& where) const;
+
+  std::mt19937 rng_;
+  GameStateManager::Listeners::Token stateToken_ = 0;
+  int levelsCompleted_ = 0;
+  float sincePress_ = 0;
+  float sinceProgress_ = 0;
+  float inLevel_ = 0;
+  bool finished_ = false;
+  bool declinedRevive_ = false;
+  bool x3Pressed_ = false;
+  bool listCoinsLogged_ = true;
+  double x3Wait_ = 0;  // when x3 was pressed (real seconds)
+};

@@ -1,0 +1,5 @@
+#pragma once
+// Pictures of the menu screens (see MenuIcons.cpp).
+#include <string>
+
+void DrawVideoIcon(const std::string& out);
