@@ -4,8 +4,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
+#include <memory>
 
 #include "platform/app/DesktopHost.h"
+#include "platform/app/InputScript.h"
 #include "platform/audio/Audio.h"
 #include "platform/core/Application.h"
 #include "platform/core/Engine.h"
@@ -50,6 +52,15 @@ void CloseDevices() {
   Storage::Close();
 }
 
+struct ExitRequest {
+  bool requested = false;
+  int code = 0;
+};
+ExitRequest& Exit() {
+  static ExitRequest e;
+  return e;
+}
+
 bool RunLengthReached(const LaunchOptions& o, long long frames) {
   if (o.frames >= 0 && frames >= o.frames) return true;
   if (o.seconds >= 0 && Time::unscaledTime() + 1e-9 >= o.seconds) return true;
@@ -57,6 +68,15 @@ bool RunLengthReached(const LaunchOptions& o, long long frames) {
 }
 
 }  // namespace
+
+void RequestExit(int code, const std::string& reason) {
+  ExitRequest& e = Exit();
+  if (e.requested) return;
+  e = {true, code};
+  if (code != 0) Log::Error("airtime: " + reason);
+  else if (!reason.empty()) Log::Info("airtime: " + reason);
+  Engine::RequestQuit();
+}
 
 int RunGame(const LaunchOptions& options, const GameHooks& hooks) {
   LaunchOptions::Current() = options;
@@ -74,6 +94,16 @@ int RunGame(const LaunchOptions& options, const GameHooks& hooks) {
   }
   Application::SetPersistentDataPath(dataDir);
   Application::SetHeadless(options.headless);
+  Exit() = {};
+
+  std::unique_ptr<InputScript> script;
+  if (!options.inputScript.empty()) {
+    script = std::make_unique<InputScript>();
+    if (!script->Load(options.inputScript, error)) {
+      Log::Error("airtime: " + error);
+      return 2;
+    }
+  }
 
   // A store that cannot be opened stops the game before anything touches the file.
   try {
@@ -118,12 +148,24 @@ int RunGame(const LaunchOptions& options, const GameHooks& hooks) {
   using Clock = std::chrono::steady_clock;
   auto last = Clock::now();
   while (!Engine::quitRequested()) {
+    if (script) {
+      if (script->failed()) RequestExit(3, script->failure());
+      if (script->quitRequested()) RequestExit(0, "the input script ended the run");
+      if (Engine::quitRequested()) break;
+    }
     if (options.headless) {
       if (RunLengthReached(options, frames)) break;
       Input::BeginFrame();
+      if (script) {
+        // Headless there is no window to read the interface's keys; the script's go to it here.
+        script->Step(false);
+        UiSystem::ProcessInput();
+      }
       if (hooks.beforeFrame) hooks.beforeFrame();
       Engine::Tick(kHeadlessFrame);
     } else {
+      if (options.seconds >= 0 && Time::unscaledTime() + 1e-9 >= options.seconds) break;
+      if (script) script->Step(true);
       if (!DesktopHost::PumpEvents()) break;
       if (hooks.beforeFrame) hooks.beforeFrame();
       auto now = Clock::now();
@@ -151,5 +193,5 @@ int RunGame(const LaunchOptions& options, const GameHooks& hooks) {
   CloseDevices();
   Log::Info("airtime: ended after " + std::to_string(frames) + " frames");
   Log::SetFile("");
-  return 0;
+  return Exit().code;
 }

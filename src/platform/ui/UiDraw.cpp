@@ -293,6 +293,8 @@ void DrawFocusRing(ImDrawList* dl) {
   ImVec2 a, b;
   map.Rect({r.x - pad, r.y - pad, r.width + 2 * pad, r.height + 2 * pad}, a, b);
   float thick = std::max(2.0f, map.Len(5));
+  // A dark edge outside keeps the ring readable on light panels.
+  dl->AddRect({a.x - thick, a.y - thick}, {b.x + thick, b.y + thick}, IM_COL32(0, 0, 0, 160), map.Len(20), 0, thick);
   dl->AddRect(a, b, Col(UiSystem::focusRingColor, 1), map.Len(16), 0, thick);
 }
 
