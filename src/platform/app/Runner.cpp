@@ -71,8 +71,7 @@ bool RunLengthReached(const LaunchOptions& o, long long frames) {
 
 void RequestExit(int code, const std::string& reason) {
   ExitRequest& e = Exit();
-  if (e.requested) return;
-  e = {true, code};
+  if (!e.requested) e = {true, code};
   if (code != 0) Log::Error("airtime: " + reason);
   else if (!reason.empty()) Log::Info("airtime: " + reason);
   Engine::RequestQuit();
