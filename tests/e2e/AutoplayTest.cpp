@@ -59,12 +59,13 @@ TEST(Autoplay, PlaysFirstLevelToTheEndAndStoresTheResult) {
   EXPECT_EQ(season["totalStar"].get<int>(), stars) << "the season's stars are the level's";
 }
 
-TEST(Autoplay, UnknownLevelIsReportedAndTheGameStaysInTheMenu) {
+// A headless bot run that cannot play its level used to idle until its run length ran out.
+TEST(Autoplay, UnknownLevelIsReportedAndTheRunEndsWithExitCode2) {
   TempDir dir;
   std::string log = dir.File("run.log");
-  ProcessResult r = RunAirtime("--headless --autoplay --start-level SS0_LV99 --seconds 8 --quiet --data-dir " +
-                               dir.str() + " --log-file " + log);
-  ASSERT_EQ(r.exitCode, 0) << r.output;
+  ProcessResult r = RunAirtime("--headless --autoplay --start-level SS0_LV99 --quiet --data-dir " + dir.str() +
+                               " --log-file " + log);
+  ASSERT_EQ(r.exitCode, 2) << r.output;
   std::string text = ReadFile(log);
   EXPECT_NE(text.find("level SS0_LV99 has no scene"), std::string::npos) << text;
   EXPECT_EQ(text.find("--> Play"), std::string::npos) << text;
