@@ -100,21 +100,32 @@ int FirstFocus(const std::vector<Candidate>& list) {
   return list.empty() ? -1 : 0;
 }
 
-// The nearest widget whose centre lies in the direction, favouring ones in line with it.
+// The widget to move to: among those in the direction, the nearest one in line with the
+// focused one (overlapping it across the move) wins; without any in line, the nearest one,
+// favouring small sideways steps.
 int Nearest(const std::vector<Candidate>& list, int from, glm::vec2 dir) {
-  glm::vec2 origin = list[static_cast<std::size_t>(from)].center();
+  const UiRect& origin = list[static_cast<std::size_t>(from)].rect;
+  glm::vec2 center = list[static_cast<std::size_t>(from)].center();
+  bool horizontal = dir.x != 0;
+  auto inLine = [&](const UiRect& r) {
+    return horizontal ? r.y < origin.y + origin.height && origin.y < r.y + r.height
+                      : r.x < origin.x + origin.width && origin.x < r.x + r.width;
+  };
   int best = -1;
+  bool bestInLine = false;
   float bestScore = std::numeric_limits<float>::max();
   for (std::size_t i = 0; i < list.size(); ++i) {
     if (static_cast<int>(i) == from) continue;
-    glm::vec2 d = list[i].center() - origin;
+    glm::vec2 d = list[i].center() - center;
     float along = glm::dot(d, dir);
-    float across = std::abs(d.x * dir.y - d.y * dir.x);
     if (along <= 0.5f) continue;
+    float across = std::abs(d.x * dir.y - d.y * dir.x);
+    bool line = inLine(list[i].rect);
     float score = along + 2 * across;
-    if (score < bestScore) {
-      bestScore = score;
+    if ((line && !bestInLine) || (line == bestInLine && score < bestScore)) {
       best = static_cast<int>(i);
+      bestInLine = line;
+      bestScore = score;
     }
   }
   return best;
