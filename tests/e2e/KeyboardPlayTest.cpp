@@ -138,6 +138,29 @@ wait 1
     EXPECT_GT(std::filesystem::file_size(dir.File(shot)), 1000u) << shot;
 }
 
+// A window used to ignore --seconds and run until closed.
+TEST(WindowRun, SecondsEndsAWindowRunAsItDoesHeadless) {
+  if (!DisplayTestsWanted()) GTEST_SKIP() << "set AIRTIME_DISPLAY_TESTS=1 with a DISPLAY to open a window";
+  TempDir dir;
+  ProcessResult r = RunCommand("timeout 60 " + std::string(AIRTIME_BIN_DIR) + "/airtime --seconds 3 --quiet --data-dir " +
+                               dir.str() + " --log-file " + dir.File("run.log"));
+  EXPECT_EQ(r.exitCode, 0) << r.output;
+  EXPECT_NE(ReadFile(dir.File("run.log")).find("airtime: ended after"), std::string::npos);
+}
+
+// A bot run in a window used to wait for a person at the consent dialog.
+TEST(WindowRun, BotAnswersConsentAndClosesTheTestAdItself) {
+  if (!DisplayTestsWanted()) GTEST_SKIP() << "set AIRTIME_DISPLAY_TESTS=1 with a DISPLAY to open a window";
+  TempDir dir;
+  std::string log = dir.File("run.log");
+  ProcessResult r = RunCommand("timeout 200 " + std::string(AIRTIME_BIN_DIR) +
+                               "/airtime --autoplay --start-level SS0_LV0 --seconds 180 --quiet --data-dir " + dir.str() +
+                               " --log-file " + log);
+  EXPECT_EQ(r.exitCode, 0) << r.output;
+  ExpectInOrder(ReadFile(log), {"UMP ", "AppOpen timeOut --> try show: Close", "StateChanged: Ready --> Play",
+                                "StateChanged: WaitComplete --> Complete", "[Autopilot] level played to the end"});
+}
+
 // A script that cannot be read, or whose wait runs out, fails the run with the line's number.
 TEST(KeyboardPlay, ScriptFailuresEndTheRunWithTheReason) {
   TempDir dir;
