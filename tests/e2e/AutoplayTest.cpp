@@ -8,24 +8,11 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/store/Storage.h"
+#include "e2e/GameRunSupport.h"
 #include "support/Process.h"
 #include "support/TempDir.h"
 
 namespace {
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
-
-nlohmann::json StoredProgress(const std::string& dataDir) {
-  Storage::Open(dataDir + "/" + Storage::kFileName);
-  auto text = RecordStore::Load("user_data");
-  Storage::Close();
-  return text ? nlohmann::json::parse(*text) : nlohmann::json();
-}
 
 TEST(Autoplay, PlaysFirstLevelToTheEndAndStoresTheResult) {
   TempDir dir;

@@ -12,25 +12,14 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/store/Storage.h"
+#include "e2e/GameRunSupport.h"
 #include "support/Process.h"
 #include "support/TempDir.h"
 
 namespace {
 
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
-
 void WriteFile(const std::string& path, const std::string& text) { std::ofstream(path) << text; }
 
-bool DisplayTestsWanted() {
-  const char* wanted = std::getenv("AIRTIME_DISPLAY_TESTS");
-  const char* display = std::getenv("DISPLAY");
-  return wanted && std::string(wanted) == "1" && display && *display;
-}
 
 // Each text must appear after the one before it.
 void ExpectInOrder(const std::string& text, const std::vector<std::string>& expected) {
@@ -42,12 +31,6 @@ void ExpectInOrder(const std::string& text, const std::vector<std::string>& expe
   }
 }
 
-nlohmann::json StoredProgress(const std::string& dataDir) {
-  Storage::Open(dataDir + "/" + Storage::kFileName);
-  auto text = RecordStore::Load("user_data");
-  Storage::Close();
-  return text ? nlohmann::json::parse(*text) : nlohmann::json();
-}
 
 // From the menu to the menu again. The first focus of the level list is its first level, of the
 // driver choice its Play button; the driver (first slot) walks forward, then across to the car
