@@ -90,8 +90,8 @@ bool DirectLevelStart::Arm(const Request& request) {
     RequestExit(2, "level " + request.sceneName + " has no scene in the build list");
     return false;
   }
-  // A headless bot has nobody to read the error message: a level that does not load ends the run.
-  if (request.headless && request.autoplay)
+  // A bot run has nobody to read the error message: a level that does not load ends the run.
+  if (request.autoplay)
     LevelLoadFailure::handler = [](const std::string& scene, const std::string& reason) {
       RequestExit(2, "level " + scene + " failed to load: " + reason);
       return true;

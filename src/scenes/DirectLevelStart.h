@@ -3,8 +3,8 @@
 // the start-up has ended (splash, consent, app-open ad) and the main menu is up. The profile is
 // respected: a locked level is refused with the reason and exit code 2 (the developer flag
 // `--unlock-all` lets it through), and so is a name that is not a playable level. With
-// `autoplay` a bot drives it and the game quits 1 s after Complete; headless, a level that then
-// fails to load ends its run with exit code 2 instead of the player's error message.
+// `autoplay` a bot drives it and the game quits 1 s after Complete; a level that then fails to
+// load ends the bot's run with exit code 2 instead of the player's error message.
 #include <string>
 
 namespace DirectLevelStart {

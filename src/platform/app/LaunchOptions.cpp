@@ -17,11 +17,11 @@ int ParseLaunchOptions(int argc, char** argv, LaunchOptions& o) {
   app.add_option("--seconds", o.seconds, "Stop after S seconds of game time (window and headless)")
       ->check(CLI::NonNegativeNumber);
   app.add_flag("--autoplay", o.autoplay,
-               "A bot plays the --start-level level (needed with it); in a window it also answers the consent "
-               "dialog and closes test ads. Headless it quits after the finish, exit 2 if the level cannot be played");
+               "A bot plays the --start-level level (needed with it) and quits 1 s after the finish; exit 2 if the "
+               "level cannot be played. In a window it also answers the consent dialog and closes test ads");
   app.add_option("--start-level", o.startLevel,
                  "Open this level (e.g. SS0_LV0) once the start-up has ended; a locked level is refused (exit 2)");
-  app.add_flag("--unlock-all", o.unlockAll, "Developer: let --start-level open locked levels (nothing is saved as unlocked)");
+  app.add_flag("--unlock-all", o.unlockAll, "Developer: let --start-level open a locked level (its season is then open in this profile)");
   app.add_option("--input-script", o.inputScript,
                  "Play keys and pad buttons from this file (window and headless; see InputScript.h); exit 3 if it fails");
   app.add_option("--services", o.servicesFile, "Settings file of the simulated outside services (JSON)");
