@@ -106,13 +106,17 @@ bool InputScript::Parse(const std::string& text, std::string& error) {
       error = "input script line " + std::to_string(number) + ": " + why;
       return false;
     };
-    auto number_ = [&](double& out, bool optional) {
+    // Seconds after the command's words; an optional one may be left out, but not be garbage.
+    auto readSeconds = [&](double& out, bool optional) {
       if (in >> out) return out >= 0;
-      return optional;
+      if (!optional) return false;
+      in.clear();
+      std::string rest;
+      return !(in >> rest);
     };
     if (word == "wait" || word == "timeout") {
       c.kind = word == "wait" ? K::Wait : K::Timeout;
-      if (!number_(c.seconds, false)) return bad(word + " needs seconds");
+      if (!readSeconds(c.seconds, false)) return bad(word + " needs seconds");
     } else if (word == "wait-log" || word == "wait-text" || word == "screenshot") {
       c.kind = word == "wait-log" ? K::WaitLog : word == "wait-text" ? K::WaitText : K::Screenshot;
       c.text = Rest(in);
@@ -123,11 +127,11 @@ bool InputScript::Parse(const std::string& text, std::string& error) {
       KeyCode key = KeyCode::None;
       if (!(in >> name) || !KeyByName(name, key)) return bad("unknown key \"" + name + "\"");
       c.code = static_cast<int>(key);
-      if (c.kind == K::Press && !number_(c.seconds, true)) return bad("press needs seconds >= 0");
+      if (c.kind == K::Press && !readSeconds(c.seconds, true)) return bad("press needs seconds >= 0");
     } else if (word == "pad") {
       c.kind = K::Pad;
       if (!(in >> c.code) || c.code < 0 || c.code > 31) return bad("pad needs a button number 0..31");
-      if (!number_(c.seconds, true)) return bad("pad needs seconds >= 0");
+      if (!readSeconds(c.seconds, true)) return bad("pad needs seconds >= 0");
     } else if (word == "quit") {
       c.kind = K::Quit;
     } else {
