@@ -121,7 +121,7 @@ class Checker:
 
 def start_game(binary, data_dir, level, log_path):
     return subprocess.Popen(
-        [binary, "--headless", "--autoplay", "--start-level", f"SS0_LV{level}", "--seconds", "300", "--quiet",
+        [binary, "--headless", "--autoplay", "--start-level", f"SS0_LV{level}", "--unlock-all", "--seconds", "300", "--quiet",
          "--data-dir", data_dir, "--log-file", log_path],
         stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
 

@@ -57,6 +57,12 @@ void UILoading::DoShow(std::function<void()> onDone, float value, std::string te
   if (imageFill) imageFill->SetFillAmount(0);
   if (text.empty()) text = TipTrick();
   if (!anim) return;
+  // A screen that is already up (or on its way) refuses to show again and would never run
+  // `onDone`: the bar takes over from where the screen is.
+  if (anim->status() != UIAnimStatus::IsHide) {
+    DoSetProcess(std::move(onDone), value, text);
+    return;
+  }
   anim->Show({}, [this, onDone = std::move(onDone), value, text] { DoSetProcess(onDone, value, text); });
 }
 

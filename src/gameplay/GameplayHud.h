@@ -78,7 +78,9 @@ class GameplayHud : public Component {
   virtual void SetTryCarActive(bool /*active*/) {}
   // The level preview's panels (skip-preview button, character selection).
   virtual void SetSkipPreviewActive(bool /*active*/) {}
-  virtual void SetSelectCharacterActive(bool /*active*/) {}
+  // Shows or hides the mode scene's driver choice; every kind of HUD has the same one
+  // (defined beside it, in menus/UISelectCharacterController.cpp).
+  virtual void SetSelectCharacterActive(bool active);
 
   // ---- ramp and special city ---------------------------------------------------------
   // One step of sub-mission progress, for the event banners.

@@ -14,6 +14,8 @@
 #include "gameplay/vehicles/CarsManager.h"
 #include "gameplay/vehicles/CharactersManager.h"
 #include "gameplay/vehicles/VehicleTemplates.h"
+#include "gameplay/level/PreviewMapController.h"
+#include "menus/UISelectCharacterController.h"
 #include "platform/audio/AudioListener.h"
 #include "platform/camera/CameraBrain.h"
 #include "platform/camera/VirtualCamera.h"
@@ -78,6 +80,9 @@ GameObject* Slot(const std::string& name, Transform* parent, glm::vec3 position,
 
 }  // namespace
 
+// Above the HUD read-out (5), below popups.
+constexpr int kSelectCharacterOrder = 8;
+
 void RampGamePlayScene::Build(Scene&) {
   GameObject::Create("VehicleTemplates")->AddComponent<VehicleTemplatesCheck>();
   GameObject* manager = GameObject::Create("RampGameManager");
@@ -113,4 +118,12 @@ void RampGamePlayScene::Build(Scene&) {
         Slot("CharacterSlot " + std::to_string(i), &charsGo->transform(), {-7.5f + i * 3.0f, 0, kLotZ + 6}, 180));
 
   GameObject::Create("RampCarKit")->AddComponent<RampCarKit>()->drivingCamera = drivingCamera;
+
+  // The driver choice, above the HUD; the level preview shows it. Its camera faces the driver
+  // on show and follows the chosen one on foot until the car's camera takes over.
+  GameObject* charCam = GameObject::Create(PreviewMapController::kCharacterCameraName);
+  charCam->transform().SetPosition({0, 2, kLotZ + 10});
+  auto* characterCamera = charCam->AddComponent<VirtualCamera>();
+  characterCamera->SetPriority(10);
+  UISelectCharacterController::Create(kSelectCharacterOrder)->playerCamera = characterCamera;
 }

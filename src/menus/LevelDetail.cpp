@@ -132,6 +132,7 @@ UILevelDetailController* UILevelDetailController::Build(UiParent parent) {
   }
   c->closeBtn = MakeCancelButton(card, "ButtonClose", Tr("COMMON_CLOSE"), {UiAnchor::Bottom, {-220, 40}, UiTheme::kButtonSize});
   c->playBtn = MakeButton(card, "ButtonPlayLevel", Tr("DETAIL_PLAY"), {UiAnchor::Bottom, {220, 40}, UiTheme::kButtonSize});
+  c->playBtn->isDefault = true;
   return c;
 }
 

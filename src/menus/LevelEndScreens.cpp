@@ -179,6 +179,7 @@ UILevelCompleteController* UILevelCompleteController::Build(UiParent parent) {
   c->btnReplay = MakeButton(card, "ButtonReplay", Tr("END_REPLAY"), {UiAnchor::Bottom, {-80, 40}, UiTheme::kSmallButtonSize},
                             ButtonKind::Secondary);
   c->btnNext = MakeButton(card, "ButtonNext", Tr("END_NEXT"), {UiAnchor::BottomRight, {-60, 40}, UiTheme::kButtonSize});
+  c->btnNext->isDefault = true;
   return c;
 }
 
@@ -353,6 +354,7 @@ UIBonusReward* UIBonusReward::Build(UiParent parent) {
   c->btnMissout = MakeButton(card, "ButtonMissout", Tr("BONUS_MISSOUT"), {UiAnchor::BottomLeft, {40, 50}, {240, 90}},
                              ButtonKind::Plain);
   c->btnNext = MakeButton(card, "ButtonNext", Tr("END_NEXT"), {UiAnchor::Bottom, {0, 40}, UiTheme::kButtonSize});
+  c->btnNext->isDefault = true;
   return c;
 }
 

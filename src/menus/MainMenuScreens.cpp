@@ -83,6 +83,7 @@ UIMainMenuController* UIMainMenuController::Build(UiParent parent) {
   // The play column at the bottom right.
   const float w = 460;
   c->btnPlay = MakeButton(anim, "ButtonPlay", Tr("MENU_PLAY"), {UiAnchor::BottomRight, {-40, 40}, {w, 150}});
+  c->btnPlay->isDefault = true;
   if (Text* label = UiBuilder::LabelOf(c->btnPlay)) label->fontSize = UiTheme::kHeadingSize;
   c->btnGarage = MakeButton(anim, "ButtonGarage", Tr("MENU_GARAGE"), {UiAnchor::BottomRight, {-40, 210}, {w, 100}},
                             ButtonKind::Secondary);

@@ -87,6 +87,8 @@ void LevelRampBtnController::SetBehavior(LevelState state) {
 }
 
 void LevelRampBtnController::SetAvatar(LevelState state) {
+  // Keyboard and pad focus opens the list on the level to play next.
+  if (btn) btn->isDefault = state != LevelState::Locked && levelID == HighestLevel(seasonID);
   if (!btnAva) return;
   if (state == LevelState::Locked)
     btnAva->color = spriteLock;

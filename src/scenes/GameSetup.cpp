@@ -10,6 +10,9 @@
 #include "platform/core/Resources.h"
 #include "platform/core/Scene.h"
 #include "presentation/PresentationSetup.h"
+#include "platform/ui/UiSystem.h"
+#include "presentation/UiTheme.h"
+#include "scenes/DirectLevelStart.h"
 #include "scenes/StartScenes.h"
 
 bool GameSetup::RegisterGame(std::string& error) {
@@ -25,8 +28,12 @@ bool GameSetup::RegisterGame(std::string& error) {
   AdsManager::RegisterTemplate();
   PresentationSetup::Connect();
 
+  UiSystem::focusRingColor = UiTheme::kFocus;
+
   const LaunchOptions& launch = LaunchOptions::Current();
-  if (!launch.startLevel.empty()) StartLevelDirect(launch.startLevel, launch.autoplay);
-  else if (launch.autoplay) MenuAutopilot::CreateWithFirstScene(launch.levels);
+  if (!launch.startLevel.empty())
+    DirectLevelStart::Arm({launch.startLevel, launch.autoplay, launch.unlockAll, launch.headless});
+  else if (launch.autoplay)
+    MenuAutopilot::CreateWithFirstScene(launch.levels);
   return true;
 }

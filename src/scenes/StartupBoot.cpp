@@ -23,6 +23,7 @@
 #include "data/GameConfig.h"
 #include "data/UserData.h"
 #include "flow/SceneNames.h"
+#include "platform/app/Runner.h"
 #include "platform/audio/AudioListener.h"
 #include "platform/core/Application.h"
 #include "platform/core/GameObject.h"
@@ -357,9 +358,11 @@ Routine AdsSplash::DOLoadSequence() {
     if (config && config->timeToWaitOpenAd() > 0) timeOutLoadAd = config->timeToWaitOpenAd();
     if (user && user->adInterstitial() == 0) timeOutLoadAd *= 2;
     co_await DOLoadGameScenes();
+    if (startSceneFailed_) co_return;
     co_await DOLoadAppOpen();
   } else {
     co_await DOLoadGameScenes();
+    if (startSceneFailed_) co_return;
   }
   co_await DOShowAppOpenAndFinish();
 }
@@ -369,27 +372,55 @@ Routine AdsSplash::DOLoadGameScenes() {
     DevWarning();
     Toast("Loading main scene...", 0.55f, 1, true);
     FirebaseManager::LogEvent("load_scene_main");
-    auto op = SceneManager::LoadSceneAsync(loadSceneMainIndex, loadSceneMainMode);
-    if (op) {
-      while (op->progress() < 0.9f && !op->isDone()) co_await WaitForSecondsRealtime(waitForSeconds);
-      while (!op->isDone()) co_await WaitForSecondsRealtime(waitForSeconds);
-    }
+    co_await DOLoadStartScene(loadSceneMainIndex, loadSceneMainMode);
+    if (startSceneFailed_) co_return;
   }
   if (loadSceneGameIndex > 1 && loadSceneGameIndex != loadSceneMainIndex && !LoadedScene(loadSceneGameIndex)) {
     DevWarning();
     Toast("Loading game scene...", 0.6f, 1, true);
     FirebaseManager::LogEvent("load_scene_game");
-    auto op = SceneManager::LoadSceneAsync(loadSceneGameIndex, loadSceneGameMode);
-    if (op) {
-      while (op->progress() < 0.9f && !op->isDone()) co_await WaitForSecondsRealtime(waitForSeconds);
-      while (!op->isDone()) co_await WaitForSecondsRealtime(waitForSeconds);
-    }
+    co_await DOLoadStartScene(loadSceneGameIndex, loadSceneGameMode);
+    if (startSceneFailed_) co_return;
   }
   FirebaseManager::LogEvent("active_scene_game");
   int target = loadSceneGameIndex < 2 ? loadSceneMainIndex : loadSceneGameIndex;
-  while (!LoadedScene(target)) co_await WaitForSecondsRealtime(waitForSeconds);
+  double waited = 0;
+  while (!LoadedScene(target)) {
+    if (waited >= kStartSceneTimeOut) {
+      StartSceneFailed(target, "it was not loaded within " + std::to_string(static_cast<int>(kStartSceneTimeOut)) + " s");
+      co_return;
+    }
+    co_await WaitForSecondsRealtime(waitForSeconds);
+    waited += waitForSeconds;
+  }
   DevWarning();
   SceneManager::SetActiveScene(LoadedScene(target));
+}
+
+// One start scene: loaded, or the game stops with the reason (a start without its persistent
+// objects can only hang).
+Routine AdsSplash::DOLoadStartScene(int buildIndex, LoadSceneMode mode) {
+  auto op = SceneManager::LoadSceneAsync(buildIndex, mode);
+  if (!op) {
+    StartSceneFailed(buildIndex, "it is missing from the build list");
+    co_return;
+  }
+  double waited = 0;
+  while (!op->isDone()) {
+    if (waited >= kStartSceneTimeOut) {
+      StartSceneFailed(buildIndex, "its load did not finish within " + std::to_string(static_cast<int>(kStartSceneTimeOut)) + " s");
+      co_return;
+    }
+    co_await WaitForSecondsRealtime(waitForSeconds);
+    waited += waitForSeconds;
+  }
+  if (!LoadedScene(buildIndex)) StartSceneFailed(buildIndex, "building it failed (see the error above)");
+}
+
+void AdsSplash::StartSceneFailed(int buildIndex, const std::string& why) {
+  startSceneFailed_ = true;
+  Toast("The game could not start.", 1, 0.5f, false);
+  RequestExit(1, TAG + "start scene " + std::to_string(buildIndex) + " could not be loaded: " + why);
 }
 
 Routine AdsSplash::DOLoadAppOpen() {

@@ -65,6 +65,7 @@ class AdsSplash : public Component {
   // Age for the year picked now: refuses below 9 and from 60, else starts the auto-close countdown.
   void SelectYear();
   bool LoadSequenceRunning() const { return loadSequenceRunning_; }
+  bool startSceneFailed() const { return startSceneFailed_; }
 
   // The last outcomes of the app-open steps (tests and logs).
   AdEvent LastLoadOutcome() const { return loadOutcome_ ? *loadOutcome_ : AdEvent::None; }
@@ -79,6 +80,10 @@ class AdsSplash : public Component {
  private:
   Routine DOLoadSequence();
   Routine DOLoadGameScenes();
+  Routine DOLoadStartScene(int buildIndex, LoadSceneMode mode);
+  // A start scene that cannot load stops the game with the reason (exit code 1).
+  void StartSceneFailed(int buildIndex, const std::string& why);
+  static constexpr double kStartSceneTimeOut = 20;  // s of real time per wait
   Routine DOLoadAppOpen();
   Routine DOShowAppOpenAndFinish();
   Routine DOFadeAudioIn();
@@ -99,6 +104,7 @@ class AdsSplash : public Component {
   std::string lastUnitId_;
   bool fading_ = false;
   bool loadSequenceRunning_ = false;
+  bool startSceneFailed_ = false;
   bool ageGateFinishing_ = false;
   int currentYear_ = 0;
   RoutineHandle autoClose_;

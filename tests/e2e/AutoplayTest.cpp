@@ -7,12 +7,11 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include "e2e/RunRecords.h"
+#include "e2e/GameRunSupport.h"
 #include "support/Process.h"
 #include "support/TempDir.h"
 
 namespace {
-
 
 TEST(Autoplay, PlaysFirstLevelToTheEndAndStoresTheResult) {
   TempDir dir;
@@ -20,7 +19,7 @@ TEST(Autoplay, PlaysFirstLevelToTheEndAndStoresTheResult) {
   ProcessResult r = RunAirtime("--headless --autoplay --start-level SS0_LV0 --seconds 300 --quiet --data-dir " +
                                dir.str() + " --log-file " + log);
   ASSERT_EQ(r.exitCode, 0) << r.output;
-  std::string text = ReadRunFile(log);
+  std::string text = ReadFile(log);
   std::size_t ready = text.find("StateChanged: Ready --> Play");
   std::size_t wait = text.find("StateChanged: Play --> WaitComplete");
   std::size_t complete = text.find("StateChanged: WaitComplete --> Complete");
@@ -46,13 +45,14 @@ TEST(Autoplay, PlaysFirstLevelToTheEndAndStoresTheResult) {
   EXPECT_EQ(season["totalStar"].get<int>(), stars) << "the season's stars are the level's";
 }
 
-TEST(Autoplay, UnknownLevelIsReportedAndTheGameStaysInTheMenu) {
+// A headless bot run that cannot play its level used to idle until its run length ran out.
+TEST(Autoplay, UnknownLevelIsReportedAndTheRunEndsWithExitCode2) {
   TempDir dir;
   std::string log = dir.File("run.log");
-  ProcessResult r = RunAirtime("--headless --autoplay --start-level SS0_LV99 --seconds 8 --quiet --data-dir " +
-                               dir.str() + " --log-file " + log);
-  ASSERT_EQ(r.exitCode, 0) << r.output;
-  std::string text = ReadRunFile(log);
+  ProcessResult r = RunAirtime("--headless --autoplay --start-level SS0_LV99 --quiet --data-dir " + dir.str() +
+                               " --log-file " + log);
+  ASSERT_EQ(r.exitCode, 2) << r.output;
+  std::string text = ReadFile(log);
   EXPECT_NE(text.find("level SS0_LV99 has no scene"), std::string::npos) << text;
   EXPECT_EQ(text.find("--> Play"), std::string::npos) << text;
 }

@@ -5,17 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include "e2e/GameRunSupport.h"
 #include "support/Process.h"
 #include "support/TempDir.h"
 
 namespace {
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
 
 TEST(HeadlessRun, StartsToMainMenuAndWritesLogFile) {
   TempDir dir;

@@ -10,7 +10,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include "e2e/RunRecords.h"
+#include "e2e/GameRunSupport.h"
 #include "support/Process.h"
 #include "support/TempDir.h"
 
@@ -54,7 +54,7 @@ TEST(MenuAutoplay, PlaysFiveLevelsFromTheSplashAndTheRecordsAgree) {
   ProcessResult r = RunAirtime("--headless --autoplay --levels 5 --seconds 1500 --quiet --data-dir " + dir.str() +
                                " --log-file " + log);
   ASSERT_EQ(r.exitCode, 0) << r.output;
-  std::string text = ReadRunFile(log);
+  std::string text = ReadFile(log);
   EXPECT_NE(text.find("[MenuAutopilot] pressed ButtonPlay"), std::string::npos) << "the bot starts at the menu";
   EXPECT_NE(text.find("[MenuAutopilot] played 5 levels from the menu"), std::string::npos) << text;
   EXPECT_EQ(text.find("cannot go on"), std::string::npos) << text;

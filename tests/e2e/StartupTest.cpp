@@ -2,6 +2,8 @@
 // and a whole headless start of the game to the main menu with the simulated services.
 #include <algorithm>
 #include <fstream>
+#include <functional>
+#include <stdexcept>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -20,6 +22,7 @@
 #include "data/GameConfig.h"
 #include "platform/audio/AudioListener.h"
 #include "platform/core/Application.h"
+#include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Scene.h"
 #include "platform/sim/AdNetwork.h"
@@ -113,6 +116,17 @@ class StartupTest : public EngineTest {
   static AdsSplash* Splash() { return GameObject::FindObjectOfType<AdsSplash>(true); }
 
   static std::vector<std::string> Texts(const LogCapture& log) { return log.Texts(); }
+
+  // Starts the build list at the splash and expects the game to stop with `reason` logged.
+  void ExpectStopWithReason(const std::string& reason) {
+    LogCapture log;
+    SceneManager::LoadSceneAsync(0);
+    EXPECT_TRUE(FramesUntil([] { return Engine::quitRequested(); }, 6000)) << "the game never stopped";
+    EXPECT_TRUE(log.Contains(reason)) << reason;
+    AdsSplash* splash = GameObject::FindObjectOfType<AdsSplash>(true);
+    ASSERT_NE(splash, nullptr);
+    EXPECT_TRUE(splash->startSceneFailed());
+  }
 };
 
 TEST_F(StartupTest, StepsRunInOrderAndTheSplashRemovesItself) {
@@ -202,6 +216,21 @@ TEST_F(StartupTest, WithoutConsentNoOpenAdIsLoaded) {
   EXPECT_EQ(Splash()->LoadAttempts(), 0);
   EXPECT_TRUE(log.Contains("appOpen.isReady: False"));
   EXPECT_NE(SceneManager::GetSceneByName("Interface"), nullptr) << "the scenes still load";
+}
+
+// A start scene that cannot load used to leave the splash waiting for good, silent.
+TEST_F(StartupTest, MissingStartSceneStopsTheGameWithTheReason) {
+  SceneManager::SetBuildScene(0, "Splash", [](Scene&) {
+    GameObject::Create("AdsSplash")->AddComponent<AdsSplash>()->loadSceneGameIndex = 97;
+  });
+  SceneManager::SetBuildScene(1, "Persistent", [](Scene&) {});
+  ExpectStopWithReason("start scene 97 could not be loaded: it is missing from the build list");
+}
+
+TEST_F(StartupTest, StartSceneThatFailsToBuildStopsTheGameWithTheReason) {
+  SmallBuildList();
+  SceneManager::SetBuildScene(3, "Interface", [](Scene&) { throw std::runtime_error("broken interface"); });
+  ExpectStopWithReason("start scene 3 could not be loaded");
 }
 
 TEST_F(StartupTest, GameIndexOneLoadsOnlyTheMainScene) {

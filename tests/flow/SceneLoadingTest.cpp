@@ -97,6 +97,18 @@ TEST_F(SceneLoadingTest, ShowRunsActionOnceBarArrivesAndUsesTipWhenNoStatus) {
   EXPECT_FALSE(UILoading::instance()->status->text.empty());
 }
 
+// A return to the menu asked for while the screen is still up (a level that failed to load)
+// used to be dropped: the screen refused to show again and the action never ran.
+TEST_F(SceneLoadingTest, ShowWhileAlreadyUpStillRunsTheAction) {
+  UILoading::Show({}, 3, "");
+  Frames(60);
+  ASSERT_EQ(UILoading::instance()->anim->status(), UIAnimStatus::IsShow);
+  bool done = false;
+  UILoading::Show([&] { done = true; }, 1, "");
+  Frames(80);
+  EXPECT_TRUE(done);
+}
+
 TEST_F(SceneLoadingTest, SecondSceneHelperDestroysItself) {
   SceneHelper* first = SceneHelper::instance();
   GameObject::Create("SceneHelper2")->AddComponent<SceneHelper>();

@@ -273,3 +273,27 @@ TEST_F(InputTest, RightButtonIsNoTouch) {
 }
 
 }  // namespace
+
+namespace {
+
+// Menus read the pad itself: button edges by SDL's numbering and the raw stick.
+TEST_F(InputTest, GamepadButtonsHaveEdgesAndTheStickReadsRaw) {
+  Input::InjectGamepadButton(11, true);  // D-pad up
+  EXPECT_TRUE(Input::GetGamepadButtonDown(11));
+  EXPECT_TRUE(Input::GetGamepadButton(11));
+  Input::BeginFrame();
+  EXPECT_FALSE(Input::GetGamepadButtonDown(11));
+  EXPECT_TRUE(Input::GetGamepadButton(11));
+  Input::InjectGamepadButton(11, false);
+  EXPECT_FALSE(Input::GetGamepadButton(11));
+  EXPECT_FALSE(Input::GetGamepadButtonDown(-1));
+  EXPECT_FALSE(Input::GetGamepadButtonDown(99));
+
+  Input::InjectGamepadAxis(1, 0.1f);  // inside the driving dead zone, still read raw here
+  EXPECT_FLOAT_EQ(Input::GetGamepadAxis(1), 0.1f);
+  Input::InjectGamepadAxis(0, -3);
+  EXPECT_FLOAT_EQ(Input::GetGamepadAxis(0), -1);
+  EXPECT_FLOAT_EQ(Input::GetGamepadAxis(17), 0);
+}
+
+}  // namespace

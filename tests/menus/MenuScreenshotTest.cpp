@@ -10,15 +10,10 @@
 #include "menus/MenuTestSupport.h"
 #include "platform/app/DesktopHost.h"
 #include "platform/core/Screen.h"
+#include "support/DisplayTests.h"
 
 namespace menutest {
 namespace {
-
-bool DisplayWanted() {
-  const char* wanted = std::getenv("AIRTIME_DISPLAY_TESTS");
-  const char* display = std::getenv("DISPLAY");
-  return wanted && std::string(wanted) == "1" && display && *display;
-}
 
 struct Picture {
   int w = 0, h = 0;
@@ -39,7 +34,7 @@ struct Picture {
 class MenuScreenshotTest : public MenuFixture, public ::testing::WithParamInterface<glm::ivec2> {
  protected:
   void SetUp() override {
-    if (!DisplayWanted()) GTEST_SKIP() << "set AIRTIME_DISPLAY_TESTS=1 with a DISPLAY to open a window";
+    if (!DisplayTestsWanted()) GTEST_SKIP() << "set AIRTIME_DISPLAY_TESTS=1 with a DISPLAY to open a window";
     unsetenv("SDL_VIDEODRIVER");
     MenuFixture::SetUp();
     DesktopHost::onInitFonts = [] { UiSystem::InitFonts(); };
@@ -52,7 +47,7 @@ class MenuScreenshotTest : public MenuFixture, public ::testing::WithParamInterf
     ASSERT_TRUE(DesktopHost::Open(GetParam().x, GetParam().y, "Airtime menus", error)) << error;
   }
   void TearDown() override {
-    if (!DisplayWanted()) return;
+    if (!DisplayTestsWanted()) return;
     MenuFixture::TearDown();
     DesktopHost::Close();
     DesktopHost::onInitFonts = DesktopHost::onUiDraw = DesktopHost::onUiShutdown = nullptr;

@@ -6,6 +6,7 @@
 #include "data/CatalogLoader.h"
 #include "data/GameDataManager.h"
 #include "data/UserDataManager.h"
+#include "flow/LevelLoadFailure.h"
 #include "flow/SceneHelper.h"
 #include "flow/SceneNames.h"
 #include "flow/UILoading.h"
@@ -27,34 +28,6 @@ bool Digits(const std::string& s) {
   return std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; }) && s.size() < 7;
 }
 
-// Waits for the menu, then enters the level the way the level list's play button does.
-class DirectLevelStarter : public Component {
- public:
-  std::string sceneName;
-  int season = 0;
-  int level = 0;
-
-  void Awake() override { GameObject::DontDestroyOnLoad(gameObject()); }
-  void Start() override { StartCoroutine(DOStart()); }
-  std::string_view TypeName() const override { return "DirectLevelStarter"; }
-
- private:
-  Routine DOStart() {
-    // The progress manager adds the menu on its first update; let that happen before the level
-    // replaces the menu, so the menu never lands on top of the level.
-    // The persistent scene makes the progress manager; making one here, before the scene
-    // loader exists, would leave the menu unloaded.
-    co_await WaitForSecondsRealtime(1.0);
-    co_await WaitUntil([] {
-      Scene* menu = SceneManager::GetSceneByName(SceneNames::MainMenu);
-      return SceneHelper::instance() && menu && menu->isLoaded() && SceneHelper::isLoaded() &&
-             !SceneManager::HasPendingOperations();
-    });
-    co_await WaitForSecondsRealtime(0.5);
-    PlayRampLevel(sceneName);
-  }
-};
-
 }  // namespace
 
 void PlayRampLevel(const std::string& sceneName) {
@@ -73,10 +46,18 @@ void PlayRampLevel(const std::string& sceneName) {
   UILoading::Show({}, 3, "");
   SceneManager::LoadScene(SceneNames::RampGamePlay, LoadSceneMode::Single);
   SceneHelper::LoadScene(sceneName, [sceneName](bool ok) {
-    if (ok)
+    if (ok) {
       UILoading::Hide();
-    else
-      Log::Error(std::string(TAG) + "level " + sceneName + " failed to load");
+      return;
+    }
+    // Read the file again for the reason the player is shown.
+    std::string reason = "the level could not be built";
+    try {
+      LevelLoader::Load(sceneName);
+    } catch (const std::exception& e) {
+      reason = e.what();
+    }
+    LevelLoadFailure::Report(sceneName, reason);
   });
 }
 
@@ -117,24 +98,4 @@ int RegisterLevelScenes(int firstBuildIndex, const Catalog& catalog) {
     SceneManager::SetBuildScene(index++, scene, LevelSceneBuilder::BuildScene);
   }
   return index;
-}
-
-void StartLevelDirect(const std::string& sceneName, bool autoplay) {
-  int season = 0, level = 0;
-  if (!ParseRampLevelScene(sceneName, season, level)) {
-    Log::Error(std::string(TAG) + sceneName + " is not a ramp level scene (SS<season>_LV<level>)");
-    return;
-  }
-  static int token = 0;
-  if (token) SceneManager::sceneLoaded.Remove(token);
-  token = SceneManager::sceneLoaded.Add([sceneName, season, level, autoplay](Scene*, LoadSceneMode) {
-    SceneManager::sceneLoaded.Remove(token);
-    token = 0;
-    GameObject* go = GameObject::Create("DirectLevelStart");
-    auto* starter = go->AddComponent<DirectLevelStarter>();
-    starter->sceneName = sceneName;
-    starter->season = season;
-    starter->level = level;
-    if (autoplay) go->AddComponent<Autopilot>()->quitAfterComplete = 1;
-  });
 }

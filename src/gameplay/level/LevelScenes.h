@@ -1,10 +1,8 @@
 #pragma once
-// The ramp level scenes in the build list, and starting a level directly from the command line.
+// The ramp level scenes in the build list, and entering one from the menu.
 //
 // Start-up wiring (scenes/GameSetup.cpp), with the catalogue the start-up check read:
 //   int next = RegisterLevelScenes(firstFreeBuildIndex, catalog);   // "RampGamePlay" + level files
-//   if (!LaunchOptions::Current().startLevel.empty())
-//     StartLevelDirect(LaunchOptions::Current().startLevel, LaunchOptions::Current().autoplay);
 #include <string>
 #include <vector>
 
@@ -21,16 +19,9 @@ std::vector<std::string> RampLevelScenes(const Base::Tallowin::RampGameData* ram
 // The same for the running game's catalogue (read from the content when there is none yet).
 std::vector<std::string> CatalogueRampLevelScenes();
 
-// Plays `sceneName` ("SS0_LV3") as soon as the main menu is up: the season and level are stored
-// in the progress record, the loading screen shows, "RampGamePlay" replaces the menu and the
-// level scene is added on top, as the level list's play button does. With `autoplay` a bot
-// chooses the driver and drives the level; the game then quits 1 s after Complete (a run
-// length given with --frames or --seconds still ends it earlier). A name that is not a ramp level or has no scene is logged and the game
-// stays in the menu.
-void StartLevelDirect(const std::string& sceneName, bool autoplay);
-
 // Starts a ramp level from the menu: stores the season and level in the progress record, shows
-// the loading screen, loads "RampGamePlay" in place of the menu and adds the level on top.
+// the loading screen, loads "RampGamePlay" in place of the menu and adds the level on top. A
+// level that does not load is reported to the player, who goes back to the menu from there.
 void PlayRampLevel(const std::string& sceneName);
 
 // Season and level of a ramp level scene name; false when it is not one ("SS<n>_LV<n>",

@@ -267,6 +267,30 @@ bool DesktopHost::Open(int width, int height, const std::string& title, std::str
   return true;
 }
 
+bool DesktopHost::PushKey(KeyCode key, bool down) {
+  if (!H().window) return false;
+  for (int sc = 0; sc < SDL_NUM_SCANCODES; ++sc) {
+    if (ToKeyCode(static_cast<SDL_Scancode>(sc)) != key) continue;
+    SDL_Event e{};
+    e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+    e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+    e.key.keysym.scancode = static_cast<SDL_Scancode>(sc);
+    e.key.keysym.sym = SDL_GetKeyFromScancode(static_cast<SDL_Scancode>(sc));
+    e.key.windowID = SDL_GetWindowID(H().window);
+    return SDL_PushEvent(&e) == 1;
+  }
+  return false;
+}
+
+bool DesktopHost::PushPadButton(int button, bool down) {
+  if (!H().window) return false;
+  SDL_Event e{};
+  e.type = down ? SDL_CONTROLLERBUTTONDOWN : SDL_CONTROLLERBUTTONUP;
+  e.cbutton.button = static_cast<Uint8>(button);
+  e.cbutton.state = down ? SDL_PRESSED : SDL_RELEASED;
+  return SDL_PushEvent(&e) == 1;
+}
+
 bool DesktopHost::PumpEvents() {
   auto& h = H();
   if (!h.window) return false;

@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/input/Input.h"
+
 class Camera;
 
 class DesktopHost {
@@ -33,6 +35,11 @@ class DesktopHost {
   static bool CaptureCamera(Camera* camera, int width, int height, std::vector<unsigned char>& rgba,
                             std::string& error);
   static void Close();
+
+  // Queues a key or pad button event as the keyboard or a pad would send it; the next
+  // PumpEvents reads it (scripted players). False without a window.
+  static bool PushKey(KeyCode key, bool down);
+  static bool PushPadButton(int button, bool down);
 
   static bool IsOpen();
   static bool IsMinimized();

@@ -13,17 +13,25 @@ int ParseLaunchOptions(int argc, char** argv, LaunchOptions& o) {
   CLI::App app{"Airtime - a car stunt game", "airtime"};
   app.add_flag("--headless", o.headless, "Run the same game without a window, at a fixed 1/60 s frame");
   app.add_option("--data-dir", o.dataDir, "Persistent data folder (default: the XDG data folder)");
-  app.add_option("--frames", o.frames, "Headless: stop after N frames")->check(CLI::NonNegativeNumber);
-  app.add_option("--seconds", o.seconds, "Headless: stop after S seconds of game time")->check(CLI::NonNegativeNumber);
-  app.add_flag("--autoplay", o.autoplay, "A bot plays: menus by their buttons, the car along the level's path");
-  app.add_option("--start-level", o.startLevel, "Open this level directly, e.g. SS0_LV0");
+  app.add_option("--frames", o.frames, "Stop after N frames (window and headless)")->check(CLI::NonNegativeNumber);
+  app.add_option("--seconds", o.seconds, "Stop after S seconds of game time (window and headless)")
+      ->check(CLI::NonNegativeNumber);
+  app.add_flag("--autoplay", o.autoplay,
+               "A bot plays: from the splash through the menus and end screens, level after level, or with "
+               "--start-level that level only (quits 1 s after the finish; exit 2 if it cannot be played). In a "
+               "window it also answers the consent dialog and closes test ads");
+  app.add_option("--start-level", o.startLevel,
+                 "Open this level (e.g. SS0_LV0) once the start-up has ended; a locked level is refused (exit 2)");
   app.add_option("--levels", o.levels, "With --autoplay from the menu: stop after N levels, exit code 0")
       ->check(CLI::NonNegativeNumber);
+  app.add_flag("--unlock-all", o.unlockAll, "Developer: let --start-level open a locked level (its season is then open in this profile)");
+  app.add_option("--input-script", o.inputScript,
+                 "Play keys and pad buttons from this file (window and headless; see InputScript.h); exit 3 if it fails");
   app.add_option("--services", o.servicesFile, "Settings file of the simulated outside services (JSON)");
   app.add_option("--log-file", o.logFile, "Write every log line to this file");
   app.add_option("--screenshot", o.screenshot, "Save a PNG of the last frame (window only)");
-  app.add_option("--width", o.width, "Window width")->check(CLI::Range(320, 7680));
-  app.add_option("--height", o.height, "Window height")->check(CLI::Range(240, 4320));
+  app.add_option("--width", o.width, "Window width (window only)")->check(CLI::Range(320, 7680));
+  app.add_option("--height", o.height, "Window height (window only)")->check(CLI::Range(240, 4320));
   app.add_flag("--quiet", o.quiet, "Console shows warnings and errors only");
   try {
     app.parse(argc, argv);

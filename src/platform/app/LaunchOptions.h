@@ -17,6 +17,8 @@ struct LaunchOptions {
   int width = 1280;
   int height = 720;
   bool quiet = false;         // console shows warnings and errors only
+  std::string inputScript;    // keys and pad buttons played as a person would (InputScript.h)
+  bool unlockAll = false;     // developer: --start-level may open locked levels
 
   static LaunchOptions& Current();
 };

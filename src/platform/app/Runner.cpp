@@ -4,9 +4,11 @@
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
+#include <memory>
 
 #include "platform/app/DataFolderLock.h"
 #include "platform/app/DesktopHost.h"
+#include "platform/app/InputScript.h"
 #include "platform/audio/Audio.h"
 #include "platform/core/Application.h"
 #include "platform/core/Engine.h"
@@ -59,6 +61,12 @@ bool RunLengthReached(const LaunchOptions& o, long long frames) {
 
 }  // namespace
 
+void RequestExit(int code, const std::string& reason) {
+  if (!Engine::quitRequested()) Engine::RequestQuit(code);
+  if (code != 0) Log::Error("airtime: " + reason);
+  else if (!reason.empty()) Log::Info("airtime: " + reason);
+}
+
 int RunGame(const LaunchOptions& options, const GameHooks& hooks) {
   LaunchOptions::Current() = options;
   Log::SetConsoleMinimumLevel(options.quiet ? LogLevel::Warning : LogLevel::Info);
@@ -81,6 +89,15 @@ int RunGame(const LaunchOptions& options, const GameHooks& hooks) {
   }
   Application::SetPersistentDataPath(dataDir);
   Application::SetHeadless(options.headless);
+
+  std::unique_ptr<InputScript> script;
+  if (!options.inputScript.empty()) {
+    script = std::make_unique<InputScript>();
+    if (!script->Load(options.inputScript, error)) {
+      Log::Error("airtime: " + error);
+      return 2;
+    }
+  }
 
   // A store that cannot be opened stops the game before anything touches the file.
   try {
@@ -125,12 +142,24 @@ int RunGame(const LaunchOptions& options, const GameHooks& hooks) {
   using Clock = std::chrono::steady_clock;
   auto last = Clock::now();
   while (!Engine::quitRequested()) {
+    if (script) {
+      if (script->failed()) RequestExit(3, script->failure());
+      if (script->quitRequested()) RequestExit(0, "the input script ended the run");
+      if (Engine::quitRequested()) break;
+    }
     if (options.headless) {
       if (RunLengthReached(options, frames)) break;
       Input::BeginFrame();
+      if (script) {
+        // Headless there is no window to read the interface's keys; the script's go to it here.
+        script->Step(false);
+        UiSystem::ProcessInput();
+      }
       if (hooks.beforeFrame) hooks.beforeFrame();
       Engine::Tick(kHeadlessFrame);
     } else {
+      if (options.seconds >= 0 && Time::unscaledTime() + 1e-9 >= options.seconds) break;
+      if (script) script->Step(true);
       if (!DesktopHost::PumpEvents()) break;
       if (hooks.beforeFrame) hooks.beforeFrame();
       auto now = Clock::now();

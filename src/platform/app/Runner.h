@@ -19,3 +19,7 @@ struct GameHooks {
 // of the game already runs on the data folder.
 constexpr int kExitFolderInUse = 3;
 int RunGame(const LaunchOptions& options, const GameHooks& hooks);
+
+// Ends the run after the current frame with `code` as the program's exit code; a non-zero code
+// logs the reason as an error. The first request's code wins.
+void RequestExit(int code, const std::string& reason);

@@ -196,6 +196,16 @@ bool Input::GetButtonUp(std::string_view name) {
   return ButtonState(name, [](const Switch& s) { return s.released; });
 }
 
+bool Input::GetGamepadButton(int button) {
+  return button >= 0 && button < kPadButtons && S().pad[static_cast<std::size_t>(button)].down;
+}
+bool Input::GetGamepadButtonDown(int button) {
+  return button >= 0 && button < kPadButtons && S().pad[static_cast<std::size_t>(button)].pressed;
+}
+float Input::GetGamepadAxis(int axis) {
+  return axis >= 0 && axis < kPadAxes ? S().padAxes[static_cast<std::size_t>(axis)] : 0.0f;
+}
+
 // ---- feeding ----
 
 void Input::InjectKey(KeyCode key, bool down) {

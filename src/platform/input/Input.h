@@ -60,6 +60,12 @@ class Input {
   static bool GetButtonDown(std::string_view name);
   static bool GetButtonUp(std::string_view name);
 
+  // The pad itself, in SDL's numbering (buttons 0 A, 1 B, 11 to 14 the D-pad up, down, left,
+  // right; axes 0 and 1 the left stick, down is +1). Menus read these for focus moves.
+  static bool GetGamepadButton(int button);
+  static bool GetGamepadButtonDown(int button);  // pressed this frame
+  static float GetGamepadAxis(int axis);         // raw -1..1, no dead zone
+
   // Feeding side. Key and button states set here stay until changed; an axis override wins
   // over devices until cleared.
   static void InjectKey(KeyCode key, bool down);

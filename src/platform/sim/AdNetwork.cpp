@@ -374,6 +374,7 @@ void ShowOverlay(const std::shared_ptr<ShowSession>& session, double adSeconds) 
   overlay->countdown = UiBuilder::MakeLabel(canvas, "Countdown", "", {UiAnchor::Center, {0, -100}, {1200, 80}}, 56);
   overlay->close = UiBuilder::MakeButton(canvas, "ButtonCloseAd", "Close", {UiAnchor::TopRight, {-40, -40}, {220, 90}});
   overlay->close->onClick.Add([overlay] { overlay->Dismiss(); });
+  overlay->close->isCancel = true;  // Esc and the pad's B close it too
 }
 
 // The desktop's banners and rectangles, drawn where the app placed them.

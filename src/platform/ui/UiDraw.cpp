@@ -281,6 +281,23 @@ class DrawVisitor {
   static inline std::vector<int> counts_;
 };
 
+// A ring around the widget with keyboard and pad focus, over everything else.
+void DrawFocusRing(ImDrawList* dl) {
+  Selectable* focused = UiSystem::Focused();
+  auto* rt = focused ? focused->GetComponent<RectTransform>() : nullptr;
+  Canvas* canvas = focused ? focused->GetComponentInParent<Canvas>() : nullptr;
+  if (!rt || !canvas) return;
+  PixelMap map = MapFor(*canvas->rootCanvas());
+  UiRect r = rt->WorldRect();
+  float pad = 6;
+  ImVec2 a, b;
+  map.Rect({r.x - pad, r.y - pad, r.width + 2 * pad, r.height + 2 * pad}, a, b);
+  float thick = std::max(2.0f, map.Len(5));
+  // A dark edge outside keeps the ring readable on light panels.
+  dl->AddRect({a.x - thick, a.y - thick}, {b.x + thick, b.y + thick}, IM_COL32(0, 0, 0, 160), map.Len(20), 0, thick);
+  dl->AddRect(a, b, Col(UiSystem::focusRingColor, 1), map.Len(16), 0, thick);
+}
+
 }  // namespace
 
 void UiSystem::Draw() {
@@ -291,4 +308,5 @@ void UiSystem::Draw() {
     DrawVisitor visitor(dl, MapFor(*c));
     uiwalk::WalkCanvas(*c, visitor);
   }
+  DrawFocusRing(dl);
 }

@@ -129,6 +129,7 @@ void Press(glm::vec2 screen, GameObject* hit) {
   s.dragging = s.sliding = false;
   if (Selectable* p = s.press.get()) {
     SelectablePointerState::SetDown(*p, true);
+    UiSystem::SetFocus(p);
     if (auto* slider = dynamic_cast<Slider*>(p); slider && slider->IsInteractable()) {
       s.sliding = true;
       SlideTo(*slider, screen);

@@ -14,6 +14,15 @@
 // kDragThreshold pixels while pressed hands the press to the scroll view above, which then
 // follows the pointer and the click is cancelled. Sliders follow the pointer from the press.
 // CanvasGroup.blocksRaycasts = false lets the pointer pass through a whole subtree.
+//
+// Keyboard and pad focus, so that every screen works without a pointer: the focus lives on one
+// visible, interactable Button, Toggle or Slider of the top-most navigable canvas that has any
+// (Canvas::navigable; a canvas whose blocking picture covers the whole screen hides the ones
+// below it, as it does from the pointer). It starts on the last visible `isDefault` button, else
+// the first button in hierarchy order, and moves to the nearest one in the pressed direction, or
+// in hierarchy order with Tab and Shift+Tab. Submit presses the focused one (a focused slider steps with the arrows along its
+// axis instead); Cancel presses the last visible interactable Button with `isCancel` there. A
+// pointer press moves the focus to what it pressed. A ring shows the focus.
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -36,6 +45,15 @@ struct PointerSample {
   bool pressed = false;   // went down this frame
   bool released = false;  // went up this frame
   float scroll = 0;       // wheel notches, positive away from the user
+};
+
+// One frame of menu navigation: the edges of the keys and pad buttons that move and press.
+struct NavigationSample {
+  bool up = false, down = false, left = false, right = false;
+  bool next = false, previous = false;  // Tab, Shift+Tab
+  bool submit = false;                  // Return, Space, pad A
+  bool cancel = false;                  // Escape, pad B
+  bool Any() const { return up || down || left || right || next || previous || submit || cancel; }
 };
 
 struct FontOptions {
@@ -73,6 +91,18 @@ class UiSystem {
   static void ProcessPointer(const PointerSample& pointer);
   // Drops any press or drag in progress (scene changes, tests).
   static void ResetPointer();
+  // Reads the arrows, Tab, Return, Space, Escape, the pad's D-pad, left stick, A and B from
+  // Input (ProcessInput does it too) and moves or presses the focus.
+  static void ProcessNavigationInput();
+  static void ProcessNavigation(const NavigationSample& nav);
+  // The focused widget, checked against the screens as they are now (it follows the rules
+  // above, so it may move to a new screen's first button); null when no canvas takes focus.
+  static Selectable* Focused();
+  // Puts the focus on a widget (a pointer press does); it stays only while the rules allow it.
+  static void SetFocus(Selectable* selectable);
+  static void ResetFocus();
+  // The ring's colour; the game sets its theme's focus colour.
+  static inline glm::vec4 focusRingColor{1, 1, 1, 1};
 
   // ---- Layout and drawing --------------------------------------------------------------------
   static void UpdateLayout();

@@ -128,6 +128,8 @@ class Button : public Selectable {
   Event<> onClick;
   // A Back or Close button: Esc and the pad's B press the last visible one of the focused canvas.
   bool isCancel = false;
+  // The screen's main action (Play, Next): keyboard and pad focus starts on the last visible one.
+  bool isDefault = false;
   // Presses the button as a pointer would; false (and nothing happens) when it cannot be pressed.
   bool Click();
   std::string_view TypeName() const override { return "Button"; }

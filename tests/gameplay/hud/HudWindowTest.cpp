@@ -19,15 +19,10 @@
 #include "platform/core/Screen.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/UiSystem.h"
+#include "support/DisplayTests.h"
 
 namespace ramptest {
 namespace {
-
-bool DisplayWanted() {
-  const char* wanted = std::getenv("AIRTIME_DISPLAY_TESTS");
-  const char* display = std::getenv("DISPLAY");
-  return wanted && std::string(wanted) == "1" && display && *display;
-}
 
 // A saved screenshot, read back.
 struct Picture {
@@ -64,7 +59,7 @@ bool Bright(const unsigned char* p) { return p[0] > 200 && p[1] > 200 && p[2] > 
 class HudWindowTest : public RampFixture {
  protected:
   void SetUp() override {
-    if (!DisplayWanted()) GTEST_SKIP() << "set AIRTIME_DISPLAY_TESTS=1 with a DISPLAY to open a window";
+    if (!DisplayTestsWanted()) GTEST_SKIP() << "set AIRTIME_DISPLAY_TESTS=1 with a DISPLAY to open a window";
     unsetenv("SDL_VIDEODRIVER");
     RampFixture::SetUp();
     Localization::Load();
@@ -79,7 +74,7 @@ class HudWindowTest : public RampFixture {
     ASSERT_TRUE(DesktopHost::Open(1280, 720, "Airtime HUD", error)) << error;
   }
   void TearDown() override {
-    if (!DisplayWanted()) return;
+    if (!DisplayTestsWanted()) return;
     RampFixture::TearDown();
     DesktopHost::Close();
     DesktopHost::onInitFonts = DesktopHost::onUiDraw = DesktopHost::onUiShutdown = nullptr;

@@ -14,6 +14,7 @@
 #include "gameplay/level/LevelRunSupport.h"
 #include "gameplay/level/LevelSceneBuilder.h"
 #include "gameplay/ramp/FinishTrigger.h"
+#include "scenes/DirectLevelStart.h"
 #include "gameplay/ramp/LevelRampManager.h"
 #include "gameplay/ramp/SavePointController.h"
 #include "gameplay/level/LevelWaypoints.h"
@@ -164,7 +165,7 @@ TEST_F(LevelRunTest, ALevelWhoseIdHasNoSceneIsReported) {
   LogCapture log;
   EXPECT_EQ(SceneManager::LoadSceneAsync("SS0_LV77", LoadSceneMode::Additive), nullptr);
   EXPECT_TRUE(log.Contains("SS0_LV77"));
-  StartLevelDirect("JUMP_LV1", true);
+  DirectLevelStart::Arm({"JUMP_LV1", true});
   EXPECT_TRUE(log.Contains("JUMP_LV1 is not a ramp level scene"));
 }
 

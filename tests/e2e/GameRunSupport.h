@@ -1,5 +1,6 @@
 #pragma once
-// What a run of the executable left behind: its log file and the stored progress record.
+// Helpers for tests that run the real executable: reading its files back, and the display check.
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -7,15 +8,16 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/store/Storage.h"
+#include "support/DisplayTests.h"
 
-inline std::string ReadRunFile(const std::string& path) {
+inline std::string ReadFile(const std::string& path) {
   std::ifstream in(path);
   std::stringstream ss;
   ss << in.rdbuf();
   return ss.str();
 }
 
-// The progress record stored under "user_data" in the data folder (null without one).
+// The progress record a run left in its data folder (null when there is none).
 inline nlohmann::json StoredProgress(const std::string& dataDir) {
   Storage::Open(dataDir + "/" + Storage::kFileName);
   auto text = RecordStore::Load("user_data");

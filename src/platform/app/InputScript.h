@@ -1,0 +1,71 @@
+#pragma once
+// A scripted player for end-to-end runs: keys and pad buttons fed through the platform's own
+// input, as a person at the keyboard would give them. In a window the presses become SDL events
+// that the window's event loop reads like any other; headless they go into Input, and the
+// interface reads them the same way.
+//
+// One command per line ('#' starts a comment); waits end the step only when met, in order:
+//   wait <seconds>          unscaled game time
+//   wait-log <text>         a log line containing the text, after the last one matched
+//   wait-text <text>        a visible interface text containing it
+//   press <key> [seconds]   down, and up again after the seconds (default one frame)
+//   hold <key> / release <key>
+//   pad <button> [seconds]  a pad button by SDL's number (0 A, 1 B, 11..14 D-pad)
+//   screenshot <file.png>   window only
+//   timeout <seconds>       the longest any later wait may take (default 60; game time)
+//   quit
+// Keys: A..Z, 0..9, Return, Space, Escape, Tab, Up, Down, Left, Right, LeftShift, F1..F12.
+// A wait that runs out, or a line that cannot be read, fails the script with the line's number.
+#include <memory>
+#include <string>
+#include <vector>
+
+class InputScript {
+ public:
+  // Reads the file; false with a reason when it cannot be read or a line is not understood.
+  bool Load(const std::string& path, std::string& error);
+  bool Parse(const std::string& text, std::string& error);
+
+  // Once per frame, after the frame's input has begun and before the engine runs it. `window`
+  // sends the presses through the window's events; otherwise straight into Input.
+  void Step(bool window);
+  bool finished() const { return next_ >= commands_.size() && pendingReleases_.empty(); }
+  bool failed() const { return !failure_.empty(); }
+  const std::string& failure() const { return failure_; }
+  bool quitRequested() const { return quit_; }
+
+  InputScript();
+  ~InputScript();
+  InputScript(const InputScript&) = delete;
+  InputScript& operator=(const InputScript&) = delete;
+
+  struct Command {
+    enum class Kind { Wait, WaitLog, WaitText, Press, Hold, Release, Pad, Screenshot, Timeout, Quit } kind;
+    std::string text;
+    double seconds = 0;
+    int code = 0;  // key code or pad button
+    int line = 0;
+  };
+
+ private:
+  struct Release {
+    bool pad;
+    int code;
+    double at;
+    long long frame;  // the step that pressed it
+  };
+  bool RunCommand(const Command& c, bool window);  // false while it waits
+  void Send(bool pad, int code, bool down, bool window);
+  void Fail(const Command& c, const std::string& why);
+
+  std::vector<Command> commands_;
+  std::size_t next_ = 0;
+  long long frame_ = 0;
+  double stepStarted_ = -1;
+  double timeout_ = 60;
+  std::vector<Release> pendingReleases_;
+  std::string failure_;
+  bool quit_ = false;
+  struct LogWatch;
+  std::unique_ptr<LogWatch> log_;
+};
