@@ -174,6 +174,7 @@ UISelectModeController* UISelectModeController::Build(UiParent parent) {
   auto* ramp = MakeModeCard<RampModeBtnController>(anim, cards[0], place(0), ModeType::DodaRamp);
   ramp->uiSelectMode = anim;
   ramp->seasonID = 0;
+  if (ramp->btn) ramp->btn->isDefault = true;
   auto* city = MakeModeCard<FreeCityModeBtnController>(anim, cards[1], place(1), ModeType::FreeCity);
   city->uiSelectMode = anim;
   city->seasonID = 1;

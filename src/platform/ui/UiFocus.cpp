@@ -88,6 +88,13 @@ Ref<Selectable>& FocusRef() {
   return focus;
 }
 
+// True while nobody has moved the focus since the game placed it: it then follows the screen's
+// default as screens finish building (a list's level buttons come a frame after its Back).
+bool& FocusIsAutomatic() {
+  static bool automatic = true;
+  return automatic;
+}
+
 int IndexOf(const std::vector<Candidate>& list, const Selectable* s) {
   for (std::size_t i = 0; i < list.size(); ++i)
     if (list[i].selectable == s) return static_cast<int>(i);
@@ -187,8 +194,11 @@ void PressCancel(const std::vector<Candidate>& list) {
 
 // Checks the focus against the screens as they are; returns its index in `list`.
 int Validate(const std::vector<Candidate>& list) {
-  int index = IndexOf(list, FocusRef().get());
-  if (index < 0) index = FirstFocus(list);
+  int index = FocusIsAutomatic() ? -1 : IndexOf(list, FocusRef().get());
+  if (index < 0) {
+    index = FirstFocus(list);
+    FocusIsAutomatic() = true;
+  }
   FocusRef() = index >= 0 ? list[static_cast<std::size_t>(index)].selectable : nullptr;
   return index;
 }
@@ -221,6 +231,7 @@ void UiSystem::ProcessNavigation(const NavigationSample& nav) {
   if (to < 0) return;
   Selectable* next = list[static_cast<std::size_t>(to)].selectable;
   FocusRef() = next;
+  FocusIsAutomatic() = false;
   RevealInScrollView(*next);
 }
 
@@ -231,6 +242,12 @@ Selectable* UiSystem::Focused() {
   return index >= 0 ? list[static_cast<std::size_t>(index)].selectable : nullptr;
 }
 
-void UiSystem::SetFocus(Selectable* selectable) { FocusRef() = selectable; }
+void UiSystem::SetFocus(Selectable* selectable) {
+  FocusRef() = selectable;
+  FocusIsAutomatic() = selectable == nullptr;
+}
 
-void UiSystem::ResetFocus() { FocusRef().reset(); }
+void UiSystem::ResetFocus() {
+  FocusRef().reset();
+  FocusIsAutomatic() = true;
+}
