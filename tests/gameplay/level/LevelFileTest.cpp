@@ -73,6 +73,12 @@ INSTANTIATE_TEST_SUITE_P(
                 "obstacles[0].color"},
         BadCase{"CountNotWhole", [](json& j) { j["restoringProps"] = {{{"position", {0, 0, 5}}, {"count", 1.5}}}; },
                 "restoringProps[0].count"},
+        // Found by the level fuzz target: read as a float, 1e39 became an infinity.
+        BadCase{"CoordinateBeyondFloat", [](json& j) { j["savePoints"][0]["position"][2] = 1e39; },
+                "savePoints[0].position[2]"},
+        BadCase{"CountBeyondInt",
+                [](json& j) { j["restoringProps"] = {{{"position", {0, 0, 5}}, {"count", 4294967297LL}}}; },
+                "restoringProps[0].count"},
         BadCase{"OtherScene", [](json& j) { j["scene"] = "SS9_LV1"; }, "scene"},
         BadCase{"NoScene", [](json& j) { j.erase("scene"); }, "scene"}),
     [](const auto& info) { return std::string(info.param.name); });
