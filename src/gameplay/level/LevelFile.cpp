@@ -144,6 +144,9 @@ LevelFile LevelLoader::Parse(const std::string& text, const std::string& file, s
     root = json::parse(text);
   } catch (const json::parse_error& e) {
     r.Fail("(text)", "not valid JSON near line " + std::to_string(LineOf(text, e.byte)));
+  } catch (const json::out_of_range&) {
+    // The parser says no more than that, and not where.
+    r.Fail("(text)", "holds a number too large to read");
   }
   r.Object(root, "(root)");
 

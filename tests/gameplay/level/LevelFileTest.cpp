@@ -83,6 +83,20 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"NoScene", [](json& j) { j.erase("scene"); }, "scene"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Found by the level fuzz target: the JSON parser's own overflow error escaped the loader.
+TEST(LevelFile, ANumberBeyondAnyRangeIsALevelFileError) {
+  json level = MinimalLevel();
+  level["fog"] = {{"end", 123456789}};
+  std::string text = level.dump();
+  text.replace(text.find("123456789"), 9, "700e55555");
+  try {
+    LevelLoader::Parse(text, "levels/SS9_LV0.json");
+    FAIL() << "accepted";
+  } catch (const LevelFileError& e) {
+    EXPECT_EQ(e.field(), "(text)");
+  }
+}
+
 TEST(LevelFile, TextThatIsNotJsonNamesTheLine) {
   try {
     LevelLoader::Parse("{\n  \"scene\": \"SS9_LV0\",\n  oops\n}", "levels/SS9_LV0.json");
