@@ -107,6 +107,7 @@ void DataManager::OnApplicationQuit() {
 void DataManager::ResetStatics() {
   gameData_.reset();
   gameConfig_.reset();
+  buildConfig_.reset();
   userData_.reset();
   isLoaded_ = false;
   dataReset_ = false;
@@ -136,6 +137,7 @@ Routine DataManager::Load() {
   if (!gameData_->userData) gameData_->userData = std::make_shared<::UserData>();
   gameConfig_ = gameData_->gameConfig;
   userData_ = gameData_->userData;
+  buildConfig_ = std::make_shared<const ::GameConfig>(*gameConfig_);
 
   if (std::shared_ptr<::GameData> saved = DataManagerBase::Load<::GameData>()) {
     gameData_ = saved;

@@ -30,6 +30,10 @@ class DataManager : public DataManagerBase {
   static ::GameConfig* GameConfig() { return gameConfig_.get(); }
   static ::UserData* UserData() { return userData_.get(); }
   static bool IsLoaded() { return isLoaded_; }
+  // The build's own configuration: the template's values, copied at the first load before the
+  // save file or the remote configuration change anything. The remote defaults are taken from
+  // it, so a value the console stops publishing returns to the build's. Null until that load.
+  static const ::GameConfig* BuildConfig() { return buildConfig_.get(); }
   // Called with no arguments after every load.
   static inline Event<> OnLoaded;
 
@@ -80,6 +84,7 @@ class DataManager : public DataManagerBase {
   static inline DataManager* instance_ = nullptr;
   static inline std::shared_ptr<::GameData> gameData_;
   static inline std::shared_ptr<::GameConfig> gameConfig_;
+  static inline std::shared_ptr<const ::GameConfig> buildConfig_;
   static inline std::shared_ptr<::UserData> userData_;
   static inline bool isLoaded_ = false;
   static inline bool dataReset_ = false;       // this run reset the stores

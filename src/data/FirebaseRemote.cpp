@@ -62,9 +62,12 @@ RemoteDefaults FirebaseRemote::DefaultsTable(GameConfig& c) {
 
 Routine FirebaseRemote::Init() {
   RemoteDefaults defaults;
-  if (GameConfig* config = gameConfig())
-    defaults = DefaultsTable(*config);
-  else
+  // The build's values, not the live ones: those came back from the save file and would keep a
+  // value that the console no longer publishes.
+  if (const GameConfig* build = DataManager::BuildConfig()) {
+    GameConfig config = *build;  // the guarded reads may repair a field
+    defaults = DefaultsTable(config);
+  } else
     Log::Error("FirebaseRemote: no configuration loaded; no remote defaults registered");
   co_await Current().DoCheckStatus(std::move(defaults), kTimeOut);
 }

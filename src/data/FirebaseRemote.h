@@ -1,7 +1,8 @@
 #pragma once
-// Loads the remote configuration at startup: registers the live configuration as the remote
+// Loads the remote configuration at startup: registers the build's configuration as the remote
 // defaults, then fetches the published values and copies them field by field into the live
-// configuration and three shared constants.
+// configuration and three shared constants. A key the console no longer publishes therefore
+// returns to the build's value; without a fetch the live configuration keeps what it had.
 //
 // The analytics client is reached through `Client`, a table of its operations that defaults to
 // the real `FirebaseManager` and that tests replace.

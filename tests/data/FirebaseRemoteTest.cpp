@@ -137,12 +137,21 @@ class RemoteConfigApplyTest : public data_test::DataTest {
   }
 };
 
-TEST_F(RemoteConfigApplyTest, InitRegistersTheLiveValuesAsDefaults) {
-  config().bundleVersion = 140;
-  config().SetTimeToWaitOpenAd(4.5f);
-  config().SetAdShowFromLevel(-3);  // registered through its guarded read
-  config().SetRewardByAd(650);
+// The defaults are the build's values (the template's), not what the save file or an earlier
+// fetch left in the live configuration: a key the console stops publishing goes back to them.
+TEST_F(RemoteConfigApplyTest, InitRegistersTheBuildValuesAsDefaults) {
+  EndRun();
+  DataManager* manager = GameObject::Create("DataManager")->AddComponent<DataManager>();
+  GameConfig& build = *manager->gameData->gameConfig;
+  build.bundleVersion = 140;
+  build.SetTimeToWaitOpenAd(4.5f);
+  build.SetAdShowFromLevel(-3);  // registered through its guarded read
+  build.SetRewardByAd(650);
+  Frames(1);
+  config().bundleVersion = 0;
+  config().SetRewardByAd(900);
   Constant::SPCITY_PLAY_SESSION_TIME = 75;
+  host = GameObject::Create("Startup")->AddComponent<Host>();
   RoutineHandle init = host->StartCoroutine(FirebaseRemote::Init());
   Frames(1);
   EXPECT_FALSE(init.IsRunning());

@@ -205,6 +205,10 @@ std::vector<Case> Cases() {
                               .End());
        },
        "root is not a class object"},
+      // Found by the fuzz target: read as a boxed struct, the root wrote back as a class.
+      {"root_with_value_object_id",
+       [] { return std::move(Bytes().Header(-1).Library(2, "L").ClassStart(-1, "R", {}).I32(2).End()); },
+       "root id -1 names a value object"},
       {"reference_to_value_object",
        [] {
          Bytes b = Start();

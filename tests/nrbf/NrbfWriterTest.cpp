@@ -176,6 +176,7 @@ TEST(NrbfWriter, RejectsModelsNoClassCouldProduce) {
        [](ClassObject& o) {
          o.Add("m", MemberType::Primitive(PrimitiveType::Char), nrbf::Char{0xD800});
        }},
+      {"root is a value type", [](ClassObject& o) { o.isValueType = true; }},
       {"two layouts",
        [](ClassObject& o) {
          auto a = std::make_shared<ClassObject>("Same", kLib);

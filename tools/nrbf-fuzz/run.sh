@@ -17,7 +17,7 @@ command -v clang++ >/dev/null || { echo "clang++ is required (apt-get install cl
 
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo -DAIRTIME_TESTS=OFF -DAIRTIME_BENCH=OFF >/dev/null
-cmake --build "$build" -j8 --target nrbf_fuzz
+cmake --build "$build" -j${FUZZ_BUILD_JOBS:-5} --target nrbf_fuzz
 
 mkdir -p "$work/corpus" "$work/findings" "$work/peer"
 if command -v mcs >/dev/null && command -v mono >/dev/null; then

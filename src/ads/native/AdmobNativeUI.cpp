@@ -1,7 +1,6 @@
 #include "ads/native/AdmobNativeUI.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <exception>
@@ -14,15 +13,19 @@
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
 #include "platform/core/Time.h"
+#include "platform/core/Utf8.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/store/Storage.h"
 #include "platform/ui/Widgets.h"
 
 namespace {
 
-std::string Upper(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-  return text;
+std::string Upper(std::string_view text) { return utf8::ToUpper(text); }
+
+// The first `maxLength` characters and "..." when the text is longer; a negative limit keeps it.
+std::string Shortened(const std::string& text, int maxLength) {
+  if (maxLength < 0 || utf8::Length(text) <= static_cast<std::size_t>(maxLength)) return text;
+  return std::string(utf8::Prefix(text, static_cast<std::size_t>(maxLength))) + "...";
 }
 
 std::string Format(const char* format, double value) {
@@ -80,16 +83,10 @@ void AdmobNativeUI::SetTotalClick(float value) {
 // ---- display rules -----------------------------------------------------------------------------
 
 std::string AdmobNativeUI::HeadlineText(const std::string& headline, int maxLength) {
-  if (maxLength >= 0 && static_cast<int>(headline.size()) > maxLength)
-    return Upper(headline.substr(0, static_cast<std::size_t>(maxLength))) + "...";
-  return Upper(headline);
+  return Shortened(Upper(headline), maxLength);
 }
 
-std::string AdmobNativeUI::BodyText(const std::string& body, int maxLength) {
-  if (maxLength >= 0 && static_cast<int>(body.size()) > maxLength)
-    return body.substr(0, static_cast<std::size_t>(maxLength)) + "...";
-  return body;
-}
+std::string AdmobNativeUI::BodyText(const std::string& body, int maxLength) { return Shortened(body, maxLength); }
 
 float AdmobNativeUI::StarFill(double rating) {
   if (std::isfinite(rating) && rating > 0) return static_cast<float>(rating * 0.2);

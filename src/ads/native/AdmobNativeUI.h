@@ -124,6 +124,7 @@ class AdmobNativeUI : public Component {
                                                       int newHeight);
 
   // ---- the display rules ----
+  // Limits count characters, not bytes; capitals cover accented Latin, Greek and Cyrillic.
   static std::string HeadlineText(const std::string& headline, int maxLength);
   static std::string BodyText(const std::string& body, int maxLength);
   static float StarFill(double rating);

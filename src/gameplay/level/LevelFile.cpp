@@ -1,7 +1,10 @@
 #include "gameplay/level/LevelFile.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <filesystem>
+#include <limits>
 
 #include <nlohmann/json.hpp>
 
@@ -31,7 +34,10 @@ class Reader {
 
   float Number(const json& v, const std::string& field) const {
     if (!v.is_number()) Fail(field, "expected a number");
-    return v.get<float>();
+    // Beyond the range of a float the value would become an infinity nothing can be placed at.
+    const float number = v.get<float>();
+    if (!std::isfinite(number)) Fail(field, "number out of range");
+    return number;
   }
   float Number(const json& object, const std::string& key, const std::string& field, float fallback) const {
     auto it = object.find(key);
@@ -41,7 +47,12 @@ class Reader {
     auto it = object.find(key);
     if (it == object.end()) return fallback;
     if (!it->is_number_integer()) Fail(field + "." + key, "expected a whole number");
-    return it->get<int>();
+    const bool fits = it->is_number_unsigned()
+                          ? it->get<std::uint64_t>() <= static_cast<std::uint64_t>(std::numeric_limits<int>::max())
+                          : it->get<std::int64_t>() >= std::numeric_limits<int>::min() &&
+                                it->get<std::int64_t>() <= std::numeric_limits<int>::max();
+    if (!fits) Fail(field + "." + key, "whole number out of range");
+    return static_cast<int>(it->get<std::int64_t>());
   }
   bool Flag(const json& object, const std::string& key, const std::string& field, bool fallback) const {
     auto it = object.find(key);
@@ -133,6 +144,9 @@ LevelFile LevelLoader::Parse(const std::string& text, const std::string& file, s
     root = json::parse(text);
   } catch (const json::parse_error& e) {
     r.Fail("(text)", "not valid JSON near line " + std::to_string(LineOf(text, e.byte)));
+  } catch (const json::out_of_range&) {
+    // The parser says no more than that, and not where.
+    r.Fail("(text)", "holds a number too large to read");
   }
   r.Object(root, "(root)");
 

@@ -230,15 +230,15 @@ struct ReadLimits {
 // Reads one graph and returns its root, which must be a class object. References may point
 // forward or back; an object referenced twice is one shared object in the model. Everything
 // after the MessageEnd record is ignored. Anything else - truncation, unknown records or ids,
-// a reference cycle (the save file never has one), limits exceeded - throws FormatError; the
-// reader never reads out of bounds.
+// a reference cycle (the save file never has one), a root with a value object's negative id,
+// limits exceeded - throws FormatError; the reader never reads out of bounds.
 ClassObjectPtr Read(std::span<const std::uint8_t> bytes, const ReadLimits& limits = {});
 
 // ---- writing ------------------------------------------------------------------------------------
 
 // Writes the graph rooted at `root` as Mono's BinaryFormatter does. Throws std::invalid_argument
-// when a value does not fit its member type, a class appears with two member layouts, or the
-// graph holds an array (the writer has no array records).
+// when a value does not fit its member type, a class appears with two member layouts, the root
+// is a value type, or the graph holds an array (the writer has no array records).
 std::vector<std::uint8_t> Write(const ClassObject& root);
 
 }  // namespace nrbf

@@ -212,6 +212,10 @@ class Reader {
           "unsupported format version " + std::to_string(major) + "." + std::to_string(minor),
           versionOffset);
     if (rootId == 0) in_.FailAt("root id 0", rootOffset);
+    // A negative id marks a value written in place inside its container; a root is never one,
+    // and reading it as a boxed struct would not survive being written back.
+    if (rootId < 0)
+      in_.FailAt("root id " + std::to_string(rootId) + " names a value object", rootOffset);
     rootOffset_ = rootOffset;
     return rootId;
   }

@@ -95,6 +95,8 @@ Layout LayoutOf(const ClassObject& object) {
 class Writer {
  public:
   std::vector<std::uint8_t> Run(const ClassObject& root) {
+    // The root takes the first positive id; a struct there would read back as a class.
+    if (root.isValueType) Reject("the root " + root.typeName + " is a value type");
     std::int32_t rootId = LookUp(objects_, &root).id;
     U8(RecordType::SerializedStreamHeader);
     I32(rootId);

@@ -24,6 +24,16 @@ TEST(AdmobNativeRules, Headline) {
       {"Short one", 24, "SHORT ONE"},
       {"exactly twenty-four char", 24, "EXACTLY TWENTY-FOUR CHAR"},
       {"", 24, ""},
+      // Limits count characters and capitals reach accented letters.
+      {"Café crème brûlée à la maison", 24, "CAFÉ CRÈME BRÛLÉE À LA M..."},
+      {"Crème", 3, "CRÈ..."},  // three bytes would end inside the "è"
+      {"Ελληνικά νέα", 8, "ΕΛΛΗΝΙΚΆ..."},
+      {"Новости дня", 24, "НОВОСТИ ДНЯ"},
+      {"Çağrı ĳssel ÿ", 24, "ÇAĞRI ĲSSEL Ÿ"},
+      {"Straße", 24, "STRAßE"},
+      {"日本のゲーム", 3, "日本の..."},
+      {"Fun 🎮 games", 5, "FUN 🎮..."},
+      {"Bad \xC3 byte", 24, "BAD \xC3 BYTE"},  // a broken byte stays as it came
   };
   for (const Case& c : cases) EXPECT_EQ(AdmobNativeUI::HeadlineText(c.in, c.max), c.out) << c.in;
 }
@@ -31,6 +41,8 @@ TEST(AdmobNativeRules, Headline) {
 TEST(AdmobNativeRules, BodyKeepsCaseAndCutsAtLimit) {
   EXPECT_EQ(AdmobNativeUI::BodyText("Hello World", 5), "Hello...");
   EXPECT_EQ(AdmobNativeUI::BodyText("Hello", 5), "Hello");
+  EXPECT_EQ(AdmobNativeUI::BodyText("Crème brûlée", 5), "Crème...");
+  EXPECT_EQ(AdmobNativeUI::BodyText("Crème", 5), "Crème");
 }
 
 TEST(AdmobNativeRules, RatingFillAndPrice) {
@@ -126,6 +138,18 @@ TEST_F(AdmobNativeTest, LoadedAdFillsTheWidgets) {
   EXPECT_FLOAT_EQ(panel->adIconAspectRatioFitter->aspectRatio, 1);
 }
 
+TEST_F(AdmobNativeTest, AnAccentedHeadlineIsShownWhole) {
+  panel->callToActionText = UiBuilder::MakeLabel(panel->containter, "CallToAction", "");
+  panel->isShowOnLoaded = false;
+  panel->LoadAd();
+  ASSERT_TRUE(FramesUntil([&] { return panel->status() == AdEvent::LoadAvaiable; }, 600));
+  panel->nativeAd->headline = "Café crème brûlée à la maison";
+  panel->nativeAd->callToAction = "Télécharger";
+  panel->ShowAd();
+  EXPECT_EQ(panel->adHeadLine->text, "CAFÉ CRÈME BRÛLÉE À LA M...");
+  EXPECT_EQ(panel->callToActionText->text, "TÉLÉCHARGER");
+}
+
 TEST_F(AdmobNativeTest, PaidEventCountsShowAndClickCountsAndReloads) {
   ASSERT_TRUE(LoadAndShow());
   ASSERT_TRUE(FramesUntil([&] { return panel->status() == AdEvent::ShowSuccess; }, 600));
@@ -167,6 +191,7 @@ TEST_F(AdmobNativeTest, ReloadOnlyWhenOldEnough) {
 }
 
 TEST_F(AdmobNativeTest, LoadedButNotShownIsShownByLoadAd) {
+  panel->callToActionText = UiBuilder::MakeLabel(panel->containter, "CallToAction", "");
   panel->isShowOnLoaded = false;
   panel->LoadAd();
   ASSERT_TRUE(FramesUntil([&] { return panel->status() == AdEvent::LoadAvaiable; }, 600));

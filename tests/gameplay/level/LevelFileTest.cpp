@@ -77,9 +77,29 @@ INSTANTIATE_TEST_SUITE_P(
                 "restoringProps[0].count"},
         BadCase{"BoostPadUnderTheCars", [](json& j) { j["boostPads"] = {{{"position", {0, 0.02, 30}}, {"size", {4, 0.4, 6}}}}; },
                 "boostPads[0].size"},
+        // Found by the level fuzz target: read as a float, 1e39 became an infinity.
+        BadCase{"CoordinateBeyondFloat", [](json& j) { j["savePoints"][0]["position"][2] = 1e39; },
+                "savePoints[0].position[2]"},
+        BadCase{"CountBeyondInt",
+                [](json& j) { j["restoringProps"] = {{{"position", {0, 0, 5}}, {"count", 4294967297LL}}}; },
+                "restoringProps[0].count"},
         BadCase{"OtherScene", [](json& j) { j["scene"] = "SS9_LV1"; }, "scene"},
         BadCase{"NoScene", [](json& j) { j.erase("scene"); }, "scene"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Found by the level fuzz target: the JSON parser's own overflow error escaped the loader.
+TEST(LevelFile, ANumberBeyondAnyRangeIsALevelFileError) {
+  json level = MinimalLevel();
+  level["fog"] = {{"end", 123456789}};
+  std::string text = level.dump();
+  text.replace(text.find("123456789"), 9, "700e55555");
+  try {
+    LevelLoader::Parse(text, "levels/SS9_LV0.json");
+    FAIL() << "accepted";
+  } catch (const LevelFileError& e) {
+    EXPECT_EQ(e.field(), "(text)");
+  }
+}
 
 TEST(LevelFile, TextThatIsNotJsonNamesTheLine) {
   try {
