@@ -230,6 +230,9 @@ void ShutdownImGui() {
 
 void DrawInterface() {
   ImGui_ImplOpenGL3_NewFrame();
+  // The first call uploads the font atlas; the GPU's copy is the one drawn from after that.
+  ImFontAtlas* atlas = ImGui::GetIO().Fonts;
+  if (atlas->TexPixelsAlpha8 || atlas->TexPixelsRGBA32) atlas->ClearTexData();
   ImGui_ImplSDL2_NewFrame();
   ImGui::NewFrame();
   if (DesktopHost::onUiDraw) DesktopHost::onUiDraw();

@@ -414,6 +414,10 @@ void PhysicsWorld::RebuildIfDirty(Rigidbody* b) {
 }
 
 void PhysicsWorld::FlushDirty() {
+  // Rebuilding may add or remove bodies, so it walks a copy, made only when there is work.
+  bool any = false;
+  for (Rigidbody* b : bodies_) any = any || (b->slot_ && b->slot_->dirty);
+  if (!any) return;
   for (Rigidbody* b : std::vector<Rigidbody*>(bodies_)) RebuildIfDirty(b);
 }
 
@@ -586,6 +590,10 @@ void PhysicsWorld::ApplyBodyFlags(Rigidbody* b) {
 void PhysicsWorld::PlaceOwnObject(Collider* c, bool force) {
   ColliderSlot& s = *c->slot_;
   Transform& t = c->transform();
+  // Most colliders never move: an unchanged transform needs no look at all.
+  if (!force && s.placedValid && t.worldVersion() == s.placedVersion) return;
+  s.placedVersion = t.worldVersion();
+  s.placedValid = true;
   glm::vec3 pos = t.position();
   glm::quat rot = t.rotation();
   if (!force && SamePose(pos, rot, s.placedPosition, s.placedRotation)) return;
@@ -623,7 +631,7 @@ void PhysicsWorld::TeleportBody(Rigidbody* b) {
 }
 
 void PhysicsWorld::SyncTransforms() {
-  for (Rigidbody* b : std::vector<Rigidbody*>(bodies_)) RebuildIfDirty(b);
+  FlushDirty();
   for (Rigidbody* b : bodies_) {
     BodySlot& s = *b->slot_;
     Transform& t = b->transform();
@@ -634,7 +642,7 @@ void PhysicsWorld::SyncTransforms() {
 }
 
 void PhysicsWorld::PreStep(float /*dt*/) {
-  for (Rigidbody* b : std::vector<Rigidbody*>(bodies_)) RebuildIfDirty(b);
+  FlushDirty();
   for (Rigidbody* b : bodies_) {
     BodySlot& s = *b->slot_;
     btRigidBody* rb = s.rb.get();

@@ -33,6 +33,8 @@ struct ColliderSlot {
   bool shapeStale = false;                     // parameters changed since the shape was built
   glm::vec3 placedPosition{0};                 // pose the own object was last put at
   glm::quat placedRotation{1, 0, 0, 0};
+  unsigned placedVersion = 0;                  // the transform's worldVersion() when last looked at
+  bool placedValid = false;
   ProxyInfo info;
 };
 

@@ -40,16 +40,19 @@ const ImWchar kLatinRanges[] = {
     0,
 };
 
-// A file's bytes in ImGui's allocator, so that the atlas can own and free them.
-struct FontFile {
-  void* data = nullptr;
-  int size = 0;
-};
+// A font file's bytes, read in one go. The atlas only borrows them while it builds; once
+// built it keeps the glyphs alone and the bytes are let go.
+using FontBytes = std::vector<char>;
 
-std::optional<std::vector<char>> ReadAll(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
+std::optional<FontBytes> ReadAll(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary | std::ios::ate);
   if (!in) return std::nullopt;
-  return std::vector<char>(std::istreambuf_iterator<char>(in), {});
+  std::streamoff size = in.tellg();
+  if (size <= 0) return std::nullopt;
+  FontBytes bytes(static_cast<std::size_t>(size));
+  in.seekg(0);
+  if (!in.read(bytes.data(), size)) return std::nullopt;
+  return bytes;
 }
 
 std::optional<std::filesystem::path> FindFont(const std::vector<std::filesystem::path>& candidates) {
@@ -66,27 +69,20 @@ std::vector<std::filesystem::path> Candidates(const char* file, std::initializer
   return out;
 }
 
-FontFile Copy(const std::vector<char>& bytes) {
-  FontFile f;
-  f.size = static_cast<int>(bytes.size());
-  f.data = ImGui::MemAlloc(bytes.size());
-  std::copy(bytes.begin(), bytes.end(), static_cast<char*>(f.data));
-  return f;
-}
-
-ImFont* AddFont(const std::vector<char>& bytes, float size, const ImWchar* ranges, bool merge, int fontNo,
+ImFont* AddFont(const FontBytes& bytes, float size, const ImWchar* ranges, bool merge, int fontNo,
                 int oversample) {
   ImFontConfig cfg;
   cfg.MergeMode = merge;
   cfg.FontNo = fontNo;
   cfg.OversampleH = oversample;
   cfg.OversampleV = 1;
-  FontFile f = Copy(bytes);
-  return ImGui::GetIO().Fonts->AddFontFromMemoryTTF(f.data, f.size, size, &cfg, ranges);
+  cfg.FontDataOwnedByAtlas = false;  // the same bytes serve every size; LoadedFiles frees them
+  return ImGui::GetIO().Fonts->AddFontFromMemoryTTF(const_cast<char*>(bytes.data()), static_cast<int>(bytes.size()),
+                                                    size, &cfg, ranges);
 }
 
 struct LoadedFiles {
-  std::vector<char> regular, bold, cjk;
+  FontBytes regular, bold, cjk;
 };
 
 // Adds every slot to the atlas and builds it; false when the atlas does not build.
@@ -113,7 +109,11 @@ bool BuildAtlas(const FontOptions& o, const LoadedFiles& files, bool withCjk) {
     if (o.bold && !files.bold.empty())
       set.slots.push_back({AddFont(files.bold, size, kLatinRanges, false, 0, oversample), size, true, false});
   }
-  if (atlas.Build()) return true;
+  if (atlas.Build()) {
+    // The glyphs are in the atlas now; the fonts' bytes are not needed any more.
+    atlas.ClearInputData();
+    return true;
+  }
   atlas.Clear();
   set.slots.clear();
   return false;
@@ -222,7 +222,7 @@ void UiSystem::InitFonts(const FontOptions& options) {
   auto name = [](const std::optional<std::filesystem::path>& p, const char* fallback) {
     return p ? p->string() : std::string(fallback);
   };
-  if (regular) files.regular = ReadAll(*regular).value_or(std::vector<char>{});
+  if (regular) files.regular = ReadAll(*regular).value_or(FontBytes{});
   if (files.regular.empty() || options.sizes.empty()) {
     if (files.regular.empty()) Log::Warning("[UI] Font " + name(regular, "DejaVuSans.ttf") + " not found; using ImGui's default font");
     else Log::Warning("[UI] No font sizes asked for; using ImGui's default font");
@@ -230,11 +230,11 @@ void UiSystem::InitFonts(const FontOptions& options) {
     return;
   }
   if (options.bold) {
-    if (bold) files.bold = ReadAll(*bold).value_or(std::vector<char>{});
+    if (bold) files.bold = ReadAll(*bold).value_or(FontBytes{});
     if (files.bold.empty()) Log::Warning("[UI] Font " + name(bold, "DejaVuSans-Bold.ttf") + " not found; bold is drawn thicker");
   }
   if (options.cjk) {
-    if (cjk) files.cjk = ReadAll(*cjk).value_or(std::vector<char>{});
+    if (cjk) files.cjk = ReadAll(*cjk).value_or(FontBytes{});
     if (files.cjk.empty())
       Log::Warning("[UI] Font " + name(cjk, "NotoSansCJK-Regular.ttc") + " not found; Japanese text cannot be shown");
   }
