@@ -33,20 +33,27 @@ SERVICES = {"ads": {"overlay": "off"}, "consent": {"form": "policy", "formPolicy
 
 
 def run(cmd, env=None, timeout=600):
-    """Runs cmd to its end; returns (wall seconds, its output)."""
+    """Runs cmd to its end; returns (wall seconds, its output, CPU seconds of it)."""
     start = time.monotonic()
-    proc = subprocess.Popen(cmd, env=env, stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
-    out = b""
-    try:
-        out, _ = proc.communicate(timeout=timeout)
-    except subprocess.TimeoutExpired:
-        proc.kill()
-        proc.communicate()
-        raise RuntimeError("timed out: " + " ".join(cmd))
-    wall = time.monotonic() - start
+    with tempfile.TemporaryFile() as out:
+        proc = subprocess.Popen(cmd, env=env, stdout=out, stderr=subprocess.STDOUT)
+        deadline = start + timeout
+        while True:
+            pid, status, usage = os.wait4(proc.pid, os.WNOHANG)
+            if pid:
+                break
+            if time.monotonic() > deadline:
+                proc.kill()
+                os.wait4(proc.pid, 0)
+                raise RuntimeError("timed out: " + " ".join(cmd))
+            time.sleep(0.001)
+        wall = time.monotonic() - start
+        proc.returncode = os.waitstatus_to_exitcode(status)
+        out.seek(0)
+        text = out.read().decode(errors="replace")
     if proc.returncode != 0:
-        raise RuntimeError("exit %d: %s\n%s" % (proc.returncode, " ".join(cmd), out.decode(errors="replace")[-2000:]))
-    return wall, out.decode(errors="replace")
+        raise RuntimeError("exit %d: %s\n%s" % (proc.returncode, " ".join(cmd), text[-2000:]))
+    return wall, text, usage.ru_utime + usage.ru_stime
 
 
 def run_rss(cmd, env=None):
@@ -99,10 +106,13 @@ def headless_figures(game, runs):
     """Whole runs and runs cut at HEADLESS_SPLIT alternate, so both see the same load on the
     machine; the level's own time is the difference of their median wall times."""
     frames = game_frames(game)
-    walls, splits = [], []
+    walls, splits, cpus = [], [], []
     for _ in range(runs):
-        walls.append(run(game.cmd("--autoplay", "--start-level", LEVEL))[0])
+        wall, _, cpu = run(game.cmd("--autoplay", "--start-level", LEVEL))
+        walls.append(wall)
+        cpus.append(cpu)
         splits.append(run(game.cmd("--autoplay", "--start-level", LEVEL, "--frames", str(HEADLESS_SPLIT)))[0])
+    game.headless_cpu = [frames / 60.0 / max(c, 1e-6) for c in cpus]
     whole = [frames / 60.0 / w for w in walls]
     level_frames = (frames - HEADLESS_SPLIT) / 60.0
     level_wall = max(statistics.median(walls) - statistics.median(splits), 1e-6)
@@ -130,8 +140,8 @@ def rendered_fps(game, runs, first, last):
     env = game.window_env()
     for _ in range(runs):
         extra = ["--autoplay", "--start-level", LEVEL, "--fps-cap", "0"] if game.fps_cap else ["--autoplay", "--start-level", LEVEL]
-        w1, _ = run(game.pinned(game.cmd(*extra, "--frames", str(first), window=True)), env=env)
-        w2, _ = run(game.pinned(game.cmd(*extra, "--frames", str(last), window=True)), env=env)
+        w1, _, _ = run(game.pinned(game.cmd(*extra, "--frames", str(first), window=True)), env=env)
+        w2, _, _ = run(game.pinned(game.cmd(*extra, "--frames", str(last), window=True)), env=env)
         out.append((last - first) / max(w2 - w1, 1e-6))
     return out
 
@@ -236,6 +246,7 @@ def main():
             whole, level = headless_figures(game, a.runs)
             if "headless" in figures:
                 show("headless bot run, whole process", whole, "x", ">= 500 sim s / wall s")
+                show("  the same per CPU second (less noisy)", game.headless_cpu, "x", "-")
             if "level" in figures:
                 value, spread = level
                 print("%-44s median %9.2f %-6s range %.2f-%.2f  (%d runs; goal %s)" %

@@ -221,7 +221,12 @@ void PhysicsWorld::Reset() {
   dispatcher_.reset();
   config_.reset();
 
-  config_ = std::make_unique<btDefaultCollisionConfiguration>();
+  // Bullet's default pools hold thousands of contacts and are cleared on every new world; a
+  // level needs a few hundred, and the pools grow from the heap if ever short.
+  btDefaultCollisionConstructionInfo info;
+  info.m_defaultMaxPersistentManifoldPoolSize = 256;
+  info.m_defaultMaxCollisionAlgorithmPoolSize = 256;
+  config_ = std::make_unique<btDefaultCollisionConfiguration>(info);
   dispatcher_ = std::make_unique<btCollisionDispatcher>(config_.get());
   broadphase_ = std::make_unique<btDbvtBroadphase>();
   solver_ = std::make_unique<btSequentialImpulseConstraintSolver>();
