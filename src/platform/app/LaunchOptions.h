@@ -16,6 +16,9 @@ struct LaunchOptions {
   int width = 1280;
   int height = 720;
   bool quiet = false;         // console shows warnings and errors only
+  int fpsCap = -1;            // window: frames a second at most; -1 = targetFrameRate without vsync, 0 = none
+  int quality = 1;            // window: graphics quality preset, 1 Low .. 4 Ultra
+  bool passTiming = false;    // window: time each render pass and log the means at the end
 
   static LaunchOptions& Current();
 };
