@@ -2,6 +2,8 @@
 
 #include <epoxy/gl.h>
 
+#include "platform/render/GlProgram.h"
+
 namespace {
 
 const char* kVertex = R"(#version 330 core
@@ -55,46 +57,13 @@ PostState& P() {
   return state;
 }
 
-GLuint Compile(GLenum type, const char* source, std::string& error) {
-  GLuint shader = glCreateShader(type);
-  glShaderSource(shader, 1, &source, nullptr);
-  glCompileShader(shader);
-  GLint ok = 0;
-  glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
-  if (!ok) {
-    char log[1024] = {};
-    glGetShaderInfoLog(shader, sizeof log, nullptr, log);
-    error = std::string("post shader compile failed: ") + log;
-    glDeleteShader(shader);
-    return 0;
-  }
-  return shader;
-}
-
 }  // namespace
 
 bool PostEffects::Init(std::string& error) {
   auto& p = P();
   if (p.program) return true;
-  GLuint vs = Compile(GL_VERTEX_SHADER, kVertex, error);
-  GLuint fs = vs ? Compile(GL_FRAGMENT_SHADER, kFxaa, error) : 0;
-  if (!vs || !fs) {
-    if (vs) glDeleteShader(vs);
-    return false;
-  }
-  p.program = glCreateProgram();
-  glAttachShader(p.program, vs);
-  glAttachShader(p.program, fs);
-  glLinkProgram(p.program);
-  glDeleteShader(vs);
-  glDeleteShader(fs);
-  GLint ok = 0;
-  glGetProgramiv(p.program, GL_LINK_STATUS, &ok);
-  if (!ok) {
-    error = "post shader link failed";
-    Shutdown();
-    return false;
-  }
+  p.program = LinkProgram(kVertex, kFxaa, error);
+  if (!p.program) return false;
   p.picture = glGetUniformLocation(p.program, "uPicture");
   p.texel = glGetUniformLocation(p.program, "uTexel");
   glGenVertexArrays(1, &p.vao);
