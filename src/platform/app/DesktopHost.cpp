@@ -240,6 +240,12 @@ void ShutdownImGui() {
 
 void DrawInterface() {
   PassTiming::Scope timing(RenderPass::Interface);
+  // Glyphs left out of the atlas were asked for: build it again and upload it anew.
+  if (DesktopHost::onFontsStale && DesktopHost::onInitFonts && DesktopHost::onFontsStale()) {
+    DesktopHost::onInitFonts();
+    ImGui_ImplOpenGL3_DestroyFontsTexture();
+    ImGui_ImplOpenGL3_CreateFontsTexture();
+  }
   ImGui_ImplOpenGL3_NewFrame();
   // The first call uploads the font atlas; the GPU's copy is the one drawn from after that.
   ImFontAtlas* atlas = ImGui::GetIO().Fonts;

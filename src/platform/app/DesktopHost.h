@@ -56,4 +56,6 @@ class DesktopHost {
   // keys to the widgets), inside the ImGui frame after the 3D scene, and in Close just before
   // the ImGui context goes (drop fonts and textures).
   static inline std::function<void()> onInitFonts, onUiInput, onUiDraw, onUiShutdown;
+  // Asked before each interface frame: true when the fonts must be built again (onInitFonts).
+  static inline std::function<bool()> onFontsStale;
 };

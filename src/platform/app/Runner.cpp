@@ -40,7 +40,13 @@ bool PrepareDataFolder(const std::string& dir, std::string& error) {
 // The interface is drawn and fed by the window; headless, bots feed the pointer through
 // Engine::onInput and the same widgets answer.
 void ConnectInterface() {
-  DesktopHost::onInitFonts = [] { UiSystem::InitFonts(); };
+  // Japanese glyphs are built in only once some text needs them: most starts show none.
+  DesktopHost::onInitFonts = [] {
+    FontOptions fonts;
+    fonts.cjkWhenNeeded = true;
+    UiSystem::InitFonts(fonts);
+  };
+  DesktopHost::onFontsStale = [] { return UiSystem::fontsStale(); };
   DesktopHost::onUiInput = [] { UiSystem::ProcessInput(); };
   DesktopHost::onUiDraw = [] { UiSystem::Draw(); };
   DesktopHost::onUiShutdown = [] {

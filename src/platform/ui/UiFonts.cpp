@@ -20,6 +20,9 @@ struct FontSlot {
 struct FontSet {
   ImGuiContext* context = nullptr;  // the context the slots belong to
   std::vector<FontSlot> slots;      // by size
+  bool cjkDeferred = false;         // the Japanese glyphs were left out until needed
+  bool cjkAsked = false;            // and text has asked for one since
+  bool cjkForced = false;           // the next build includes them
   bool ready() const { return context && context == ImGui::GetCurrentContext() && !slots.empty(); }
 };
 
@@ -152,6 +155,7 @@ const ImFont* PickFont(char32_t c, float size, bool bold, bool& fakeBold) {
   }
   if (!slot) return ImGui::GetFont();
   auto wc = static_cast<ImWchar>(c <= 0xFFFF ? c : 0xFFFD);
+  if (c >= 0x80 && set.cjkDeferred && !slot->font->FindGlyphNoFallback(wc)) set.cjkAsked = true;
   if (c >= 0x80 && !slot->font->FindGlyphNoFallback(wc)) {
     if (const FontSlot* cjk = nearest([](const FontSlot& s) { return s.cjk; });
         cjk && cjk->font->FindGlyphNoFallback(wc)) {
@@ -203,7 +207,9 @@ const ImGuiTextMetrics& DrawMetrics() {
 void UiSystem::InitFonts() { InitFonts(FontOptions{}); }
 
 void UiSystem::InitFonts(const FontOptions& options) {
+  bool cjkNow = !options.cjkWhenNeeded || Fonts().cjkAsked || Fonts().cjkForced;
   ResetFonts();
+  Fonts().cjkForced = cjkNow && options.cjkWhenNeeded;
   if (!ImGui::GetCurrentContext()) {
     Log::Warning("[UI] InitFonts: no ImGui context; text uses the default font");
     return;
@@ -233,7 +239,9 @@ void UiSystem::InitFonts(const FontOptions& options) {
     if (bold) files.bold = ReadAll(*bold).value_or(FontBytes{});
     if (files.bold.empty()) Log::Warning("[UI] Font " + name(bold, "DejaVuSans-Bold.ttf") + " not found; bold is drawn thicker");
   }
-  if (options.cjk) {
+  if (options.cjk && !cjkNow) {
+    Fonts().cjkDeferred = true;
+  } else if (options.cjk) {
     if (cjk) files.cjk = ReadAll(*cjk).value_or(FontBytes{});
     if (files.cjk.empty())
       Log::Warning("[UI] Font " + name(cjk, "NotoSansCJK-Regular.ttc") + " not found; Japanese text cannot be shown");
@@ -245,7 +253,9 @@ void UiSystem::InitFonts(const FontOptions& options) {
     if (!withCjk || !BuildAtlas(options, files, false)) {
       Log::Warning("[UI] Font atlas failed to build; using ImGui's default font");
       ImGui::GetIO().Fonts->AddFontDefault();
+      bool forced = Fonts().cjkForced;
       Fonts() = FontSet{};
+      Fonts().cjkForced = forced;
       return;
     }
   }
@@ -257,8 +267,12 @@ void UiSystem::InitFonts(const FontOptions& options) {
 }
 
 void UiSystem::ResetFonts() {
+  bool forced = Fonts().cjkForced;
   Fonts() = FontSet{};
+  Fonts().cjkForced = forced;
   SetActiveTextMetrics(nullptr);
 }
 
 bool UiSystem::fontsReady() { return Fonts().ready(); }
+
+bool UiSystem::fontsStale() { return Fonts().cjkDeferred && Fonts().cjkAsked; }
