@@ -712,8 +712,11 @@ void PhysicsWorld::Step(float dt) {
   if (dt <= 0) return;
   PreStep(dt);
   // Actions run before the integration, so their impulses (a car's springs) and gravity act in
-  // the same step: a car at rest reads zero velocity between steps.
-  for (Action& a : std::vector<Action>(actions_)) a.action->updateAction(world_.get(), dt);
+  // the same step: a car at rest reads zero velocity between steps. An action may remove
+  // actions, so the step walks a copy of the list (kept between steps).
+  stepActions_.clear();
+  for (const Action& a : actions_) stepActions_.push_back(a.action);
+  for (btActionInterface* action : stepActions_) action->updateAction(world_.get(), dt);
   world_->stepSimulation(dt, 0, dt);
   PostStep();
   DispatchContacts();
