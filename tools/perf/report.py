@@ -136,10 +136,24 @@ def game_frames(game):
 
 
 def rendered_fps(game, runs, first, last):
+    """The game logs the rate of its frames drawn from a camera; older builds do not, and are
+    measured by the wall time between two run lengths instead."""
     out = []
     env = game.window_env()
     for _ in range(runs):
-        extra = ["--autoplay", "--start-level", LEVEL, "--fps-cap", "0"] if game.fps_cap else ["--autoplay", "--start-level", LEVEL]
+        if game.fps_cap:
+            log = os.path.join(game.tmp, "rendered.log")
+            run(game.pinned(game.cmd("--autoplay", "--start-level", LEVEL, "--fps-cap", "0", "--frames", "3500",
+                                     "--log-file", log, window=True)), env=env)
+            with open(log) as f:
+                text = f.read()
+            os.remove(log)
+            marker = "frames with a 3D scene at "
+            if marker not in text:
+                raise RuntimeError("the window run logged no rendered frames")
+            out.append(float(text.split(marker)[1].split()[0]))
+            continue
+        extra = ["--autoplay", "--start-level", LEVEL]
         w1, _, _ = run(game.pinned(game.cmd(*extra, "--frames", str(first), window=True)), env=env)
         w2, _, _ = run(game.pinned(game.cmd(*extra, "--frames", str(last), window=True)), env=env)
         out.append((last - first) / max(w2 - w1, 1e-6))
@@ -150,9 +164,8 @@ def peak_memory(game, runs, window):
     out = []
     for _ in range(runs):
         if window:
+            # To the level's end either way: the frame cap keeps newer builds at 60 a second.
             extra = ["--autoplay", "--start-level", LEVEL, "--frames", str(game.window_frames)]
-            if game.fps_cap:
-                extra += ["--fps-cap", "0"]
             _, rss = run_rss(game.pinned(game.cmd(*extra, window=True)), env=game.window_env())
         else:
             _, rss = run_rss(game.cmd("--autoplay", "--start-level", LEVEL))
@@ -234,12 +247,12 @@ def main():
     p.add_argument("--runs", type=int, default=5)
     p.add_argument("--binary", default=os.path.join(ROOT, "build", "bin", "airtime"))
     p.add_argument("--display", default=os.environ.get("DISPLAY", ":0"))
-    p.add_argument("--first", type=int, default=300, help="rendered: frames before the measured stretch")
-    p.add_argument("--last", type=int, default=1500, help="rendered: frame that ends the measured stretch")
+    p.add_argument("--first", type=int, default=150, help="older builds: frames before the measured stretch")
+    p.add_argument("--last", type=int, default=600, help="older builds: frame that ends the measured stretch")
     a = p.parse_args()
     game = Game(a.binary, a.display)
     game.fps_cap = supports_fps_cap(a.binary)
-    game.window_frames = a.last
+    game.window_frames = 3500 if game.fps_cap else a.last
     try:
         figures = set(a.figures)
         if figures & {"headless", "level"}:

@@ -175,6 +175,7 @@ int RunGame(const LaunchOptions& options, const GameHooks& hooks) {
       if (hooks.beforeFrame) hooks.beforeFrame();
       Engine::Tick(kHeadlessFrame);
     } else {
+      auto frameStart = Clock::now();  // the whole frame counts, its wait for the cap too
       pacer.Wait(FrameCap(options));
       if (!DesktopHost::PumpEvents()) break;
       if (hooks.beforeFrame) hooks.beforeFrame();
@@ -186,7 +187,7 @@ int RunGame(const LaunchOptions& options, const GameHooks& hooks) {
       Engine::Tick(dt);
       if (scene) {
         ++sceneFrames;
-        sceneSeconds += std::chrono::duration<double>(Clock::now() - now).count();
+        sceneSeconds += std::chrono::duration<double>(Clock::now() - frameStart).count();
         sceneCpu += ProcessCpuSeconds() - cpuBefore;
       }
       if (options.frames >= 0 && frames + 1 >= options.frames) {
