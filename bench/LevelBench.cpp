@@ -1,5 +1,5 @@
 // The bot playing a whole ramp level headless: mode scene, level scene, driving to the finish
-// and on to Complete. "sim_s" is simulated seconds per wall-clock second (goal: 200 or more).
+// and on to Complete. "sim_s" is simulated seconds per wall-clock second (goal: 1000 or more).
 #include <string>
 
 #include <benchmark/benchmark.h>

@@ -1,3 +1,6 @@
+#include <functional>
+#include <vector>
+
 #include <glm/gtc/quaternion.hpp>
 
 #include "platform/core/GameObject.h"
@@ -58,6 +61,55 @@ TEST_F(TransformTest, LookAtPointsForwardAtTarget) {
   ExpectNear(cam->transform().forward(), {0, 0, 1});
   cam->transform().LookAt({10, 0, -10});
   ExpectNear(cam->transform().forward(), {1, 0, 0});
+}
+
+// World poses are kept between reads; every way of changing a transform or one above it must
+// make the next read see the change.
+TEST_F(TransformTest, KeptWorldPosesFollowEveryChangeAbove) {
+  GameObject* root = GameObject::Create("root");
+  GameObject* mid = GameObject::Create("mid", &root->transform());
+  GameObject* leaf = GameObject::Create("leaf", &mid->transform());
+  Transform& t = leaf->transform();
+  t.SetLocalPosition({0, 0, 1});
+  ExpectNear(t.position(), {0, 0, 1});
+  unsigned seen = t.worldVersion();
+  ExpectNear(t.position(), {0, 0, 1});
+  EXPECT_EQ(t.worldVersion(), seen) << "reading changes nothing";
+
+  struct Step {
+    const char* what;
+    std::function<void()> change;
+    glm::vec3 expected;
+  };
+  GameObject* other = GameObject::Create("other");
+  other->transform().SetPosition({0, 100, 0});
+  std::vector<Step> steps = {
+      {"root moved", [&] { root->transform().SetLocalPosition({5, 0, 0}); }, {5, 0, 1}},
+      {"mid turned", [&] { mid->transform().SetLocalEulerAngles({0, 90, 0}); }, {6, 0, 0}},
+      {"root scaled", [&] { root->transform().SetLocalScale({2, 2, 2}); }, {7, 0, 0}},
+      {"mid rotated by Rotate", [&] { mid->transform().Rotate({0, -90, 0}); }, {5, 0, 2}},
+      {"root placed in world", [&] { root->transform().SetPosition({0, 0, 0}); }, {0, 0, 2}},
+      {"mid turned in world", [&] { mid->transform().SetRotation(glm::quat(glm::radians(glm::vec3(0, 90, 0)))); },
+       {2, 0, 0}},
+      {"mid moved under another parent", [&] { mid->transform().SetParent(&other->transform(), false); },
+       {1, 100, 0}},
+      {"new parent moved", [&] { other->transform().Translate({1, 0, 0}); }, {2, 100, 0}},
+  };
+  for (const Step& step : steps) {
+    step.change();
+    EXPECT_NE(t.worldVersion(), seen) << step.what;
+    seen = t.worldVersion();
+    ExpectNear(t.position(), step.expected);
+    ExpectNear(glm::vec3(t.localToWorldMatrix()[3]), step.expected);
+  }
+  // Changes between two reads all show, even when nothing was read in between.
+  root->transform().SetLocalPosition({1, 1, 1});
+  other->transform().SetLocalPosition({0, 0, 0});
+  other->transform().SetLocalPosition({0, -5, 0});
+  ExpectNear(t.position(), {1, -5, 0});
+  ExpectNear(t.lossyScale(), {1, 1, 1});
+  mid->transform().SetParent(&root->transform(), false);
+  ExpectNear(t.lossyScale(), {2, 2, 2});  // from the new parent
 }
 
 }  // namespace

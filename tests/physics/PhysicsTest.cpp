@@ -413,4 +413,22 @@ TEST_F(PhysicsTest, GravityCanBeChanged) {
   EXPECT_FLOAT_EQ(Physics::gravity().y, -9.81f) << "a reset restores the default";
 }
 
+// Static colliders are re-placed only when their transform changed; a moved parent counts.
+TEST_F(PhysicsTest, StaticCollidersFollowTheirParentsMoves) {
+  GameObject* holder = GameObject::Create("holder");
+  GameObject* box = GameObject::Create("box", &holder->transform());
+  box->AddComponent<BoxCollider>();
+  RaycastHit hit;
+  ASSERT_TRUE(Physics::Raycast({0, 10, 0}, {0, -1, 0}, hit));
+  EXPECT_NEAR(hit.point.y, 0.5f, 1e-3f);
+  Seconds(0.05f);
+  holder->transform().SetPosition({0, 3, 0});
+  Seconds(0.05f);
+  ASSERT_TRUE(Physics::Raycast({0, 10, 0}, {0, -1, 0}, hit));
+  EXPECT_NEAR(hit.point.y, 3.5f, 1e-3f) << "the box moved with its parent";
+  holder->transform().SetPosition({20, 3, 0});
+  Seconds(0.05f);
+  EXPECT_FALSE(Physics::Raycast({0, 10, 0}, {0, -1, 0}, hit)) << "and away";
+}
+
 }  // namespace

@@ -246,6 +246,36 @@ TEST_F(UiDrawTest, FontsLoadLatinBoldAndJapanese) {
   EXPECT_FLOAT_EQ(ActiveTextMetrics().Advance('i', 24, false), fallback.Advance('i', 24, false));
 }
 
+// The window builds the Japanese glyphs only once some text asks for one.
+TEST_F(UiDrawTest, JapaneseGlyphsCanWaitUntilTextNeedsThem) {
+  if (!std::filesystem::exists("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf") ||
+      !std::filesystem::exists("/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc"))
+    GTEST_SKIP() << "fonts not installed";
+  FontOptions lazy;
+  lazy.sizes = {24};
+  lazy.cjkSizes = {24};
+  lazy.cjkWhenNeeded = true;
+  UiSystem::InitFonts(lazy);
+  ASSERT_TRUE(UiSystem::fontsReady());
+  EXPECT_FALSE(UiSystem::fontsStale());
+  bool fake = false;
+  uiimgui::PickFont('A', 24, false, fake);
+  uiimgui::PickFont(U'\u00E9', 24, false, fake);
+  EXPECT_FALSE(UiSystem::fontsStale()) << "Latin text needs nothing more";
+  const ImFont* before = uiimgui::PickFont(U'\u3042', 24, false, fake);
+  EXPECT_EQ(before->FindGlyphNoFallback(0x3042), nullptr);
+  EXPECT_TRUE(UiSystem::fontsStale());
+
+  UiSystem::InitFonts(lazy);
+  EXPECT_FALSE(UiSystem::fontsStale());
+  const ImFont* kana = uiimgui::PickFont(U'\u3042', 24, false, fake);
+  ASSERT_NE(kana, nullptr);
+  EXPECT_NE(kana->FindGlyphNoFallback(0x3042), nullptr);
+  UiSystem::InitFonts(lazy);  // built again (a new window): the glyphs stay
+  EXPECT_NE(uiimgui::PickFont(U'\u3042', 24, false, fake)->FindGlyphNoFallback(0x3042), nullptr);
+  UiSystem::InitFonts(FontOptions{});
+}
+
 TEST_F(UiDrawTest, TheShippedFontSetBuildsWithinOneTexture) {
   if (!std::filesystem::exists("/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc")) GTEST_SKIP() << "fonts not installed";
   UiSystem::InitFonts();

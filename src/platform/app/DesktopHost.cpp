@@ -6,6 +6,8 @@
 #include <imgui_impl_opengl3.h>
 #include <imgui_impl_sdl.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <map>
 
 #include "platform/core/Engine.h"
@@ -15,6 +17,8 @@
 #include "platform/render/Camera.h"
 #include "platform/render/ImageConversion.h"
 #include "platform/render/MeshRenderer.h"
+#include "platform/render/PassTiming.h"
+#include "platform/render/PostEffects.h"
 #include "platform/render/RenderTarget.h"
 #include "platform/render/Renderer.h"
 
@@ -31,7 +35,12 @@ struct HostState {
   bool minimized = false;
   bool paused = false;
   bool frameDrawn = false;
-  RenderTarget frame;  // the scene and interface of the last frame, shown and read back from here
+  bool vsync = false;
+  bool software = false;
+  bool keepFrames = true;
+  QualityLevel quality = QualityLevel::Low;
+  RenderTarget scene;  // the 3D picture when it is not drawn into its final place directly
+  RenderTarget frame;  // kept frames: the scene and interface of the last frame, read back from here
   std::map<SDL_JoystickID, SDL_GameController*> controllers;
 };
 
@@ -183,7 +192,7 @@ bool CreateWindowAndContext(int width, int height, const std::string& title, std
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
   SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);  // the scene is drawn off-screen with its own depth
+  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);  // the scene may be drawn straight into the window
   Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
   h.window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, flags);
   if (!h.window) {
@@ -200,7 +209,8 @@ bool CreateWindowAndContext(int width, int height, const std::string& title, std
     error = "OpenGL 3.3 is not available";
     return false;
   }
-  if (SDL_GL_SetSwapInterval(1) != 0) Log::Warning("DesktopHost: no vsync");
+  h.vsync = SDL_GL_SetSwapInterval(1) == 0;
+  if (!h.vsync) Log::Warning("DesktopHost: no vsync");
   return true;
 }
 
@@ -229,12 +239,60 @@ void ShutdownImGui() {
 }
 
 void DrawInterface() {
+  PassTiming::Scope timing(RenderPass::Interface);
+  // Glyphs left out of the atlas were asked for: build it again and upload it anew.
+  if (DesktopHost::onFontsStale && DesktopHost::onInitFonts && DesktopHost::onFontsStale()) {
+    DesktopHost::onInitFonts();
+    ImGui_ImplOpenGL3_DestroyFontsTexture();
+    ImGui_ImplOpenGL3_CreateFontsTexture();
+  }
   ImGui_ImplOpenGL3_NewFrame();
+  // The first call uploads the font atlas; the GPU's copy is the one drawn from after that.
+  ImFontAtlas* atlas = ImGui::GetIO().Fonts;
+  if (atlas->TexPixelsAlpha8 || atlas->TexPixelsRGBA32) atlas->ClearTexData();
   ImGui_ImplSDL2_NewFrame();
   ImGui::NewFrame();
   if (DesktopHost::onUiDraw) DesktopHost::onUiDraw();
   ImGui::Render();
   ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+}
+
+bool IsSoftwareRenderer(const char* name) {
+  std::string n = name ? name : "";
+  for (const char* soft : {"llvmpipe", "softpipe", "SWR", "Software"})
+    if (n.find(soft) != std::string::npos) return true;
+  return false;
+}
+
+// The 3D scene into `target` (w x h): straight in when no knob needs an off-screen picture,
+// else drawn at the quality's scale and samples and brought over by the edge-smoothing pass
+// or a resolving copy.
+bool DrawSceneInto(unsigned target, int w, int h, std::string& error) {
+  auto& hs = H();
+  const GraphicsQuality& q = Renderer::quality();
+  float scale = std::clamp(q.renderScale, 0.5f, 1.0f);
+  int sw = std::max(1, static_cast<int>(static_cast<float>(w) * scale + 0.5f));
+  int sh = std::max(1, static_cast<int>(static_cast<float>(h) * scale + 0.5f));
+  bool direct = q.msaaSamples <= 1 && !q.fxaa && sw == w && sh == h;
+  if (direct) {
+    glBindFramebuffer(GL_FRAMEBUFFER, target);
+    Renderer::DrawScene(Camera::current(), w, h);
+    return true;
+  }
+  if (!hs.scene.EnsureSize(sw, sh, q.msaaSamples, error)) return false;
+  hs.scene.BindForDrawing();
+  Renderer::DrawScene(Camera::current(), sw, sh);
+  PassTiming::Scope timing(RenderPass::Effects);
+  if (q.fxaa) {
+    hs.scene.Resolve();
+    glBindFramebuffer(GL_FRAMEBUFFER, target);
+    PostEffects::Fxaa(hs.scene.colorTexture(), sw, sh, w, h);
+  } else {
+    hs.scene.BlitTo(target, w, h);
+  }
+  glBindFramebuffer(GL_FRAMEBUFFER, target);
+  glViewport(0, 0, w, h);
+  return true;
 }
 
 }  // namespace
@@ -254,6 +312,8 @@ bool DesktopHost::Open(int width, int height, const std::string& title, std::str
     Close();
     return false;
   }
+  h.software = IsSoftwareRenderer(reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
+  SetQualityLevel(h.quality);
   // Gamepads are optional: connected ones arrive as device-added events.
   h.padsStarted = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
   if (!h.padsStarted) Log::Warning(std::string("DesktopHost: no gamepad support: ") + SDL_GetError());
@@ -314,26 +374,59 @@ void DesktopHost::Render() {
   }
   std::string error;
   int w = Screen::width(), ht = Screen::height();
-  if (!h.frame.EnsureSize(w, ht, RenderSettings::antiAliasing, error)) {
+  unsigned target = 0;  // the window
+  if (h.keepFrames) {
+    if (!h.frame.EnsureSize(w, ht, 1, error)) {
+      Log::Error("DesktopHost: " + error);
+      return;
+    }
+    target = h.frame.framebuffer();
+  }
+  if (!DrawSceneInto(target, w, ht, error)) {
     Log::Error("DesktopHost: " + error);
     return;
   }
-  h.frame.BindForDrawing();
-  Renderer::DrawScene(Camera::current(), w, ht);
-  h.frame.Resolve();
-  h.frame.BindResolved();
   if (h.imgui) DrawInterface();
-  int drawableW = 0, drawableH = 0;
-  SDL_GL_GetDrawableSize(h.window, &drawableW, &drawableH);
-  h.frame.BlitToScreen(drawableW, drawableH);
-  SDL_GL_SwapWindow(h.window);
+  {
+    PassTiming::Scope timing(RenderPass::Present);
+    if (h.keepFrames) {
+      int drawableW = 0, drawableH = 0;
+      SDL_GL_GetDrawableSize(h.window, &drawableW, &drawableH);
+      h.frame.BlitToScreen(drawableW, drawableH);
+    }
+    SDL_GL_SwapWindow(h.window);
+  }
+  PassTiming::EndFrame();
   h.frameDrawn = true;
 }
+
+void DesktopHost::SetKeepFrames(bool keep) {
+  auto& h = H();
+  h.keepFrames = keep;
+  if (!keep && h.context) h.frame.Destroy();
+  h.frameDrawn = false;
+}
+
+bool DesktopHost::HasVsync() { return H().vsync; }
+bool DesktopHost::SoftwareGpu() { return H().software; }
+
+void DesktopHost::SetQualityLevel(QualityLevel level) {
+  auto& h = H();
+  h.quality = level;
+  GraphicsQuality q = GraphicsQuality::For(level, h.software);
+  Renderer::SetQuality(q);
+}
+
+QualityLevel DesktopHost::qualityLevel() { return H().quality; }
 
 bool DesktopHost::SaveScreenshot(const std::string& pngPath, std::string& error) {
   auto& h = H();
   if (!h.window) {
     error = "no display";
+    return false;
+  }
+  if (!h.keepFrames) {
+    error = "frames are not kept";
     return false;
   }
   if (!h.frameDrawn || !h.frame.valid()) {
@@ -356,7 +449,8 @@ bool DesktopHost::CaptureCamera(Camera* camera, int width, int height, std::vect
     return false;
   }
   RenderTarget target;
-  if (!target.Create(width, height, RenderSettings::antiAliasing, error)) return false;
+  constexpr int kCaptureSamples = 4;  // captures are rare: always smooth
+  if (!target.Create(width, height, kCaptureSamples, error)) return false;
   target.BindForDrawing();
   Camera::BeginCapture(camera, width, height);
   Renderer::DrawScene(camera, width, height);
@@ -374,6 +468,7 @@ void DesktopHost::Close() {
     SDL_GL_MakeCurrent(h.window, h.context);
     ShutdownImGui();
     h.frame.Destroy();
+    h.scene.Destroy();
     Renderer::Shutdown();
     SDL_GL_DeleteContext(h.context);
     h.context = nullptr;
@@ -382,7 +477,7 @@ void DesktopHost::Close() {
   h.controllers.clear();
   if (h.window) SDL_DestroyWindow(h.window);
   h.window = nullptr;
-  h.frameDrawn = h.minimized = false;
+  h.frameDrawn = h.minimized = h.vsync = false;
   // Audio may still use SDL: only the parts opened here are shut down.
   if (h.padsStarted) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
   if (h.videoStarted) SDL_QuitSubSystem(SDL_INIT_VIDEO);

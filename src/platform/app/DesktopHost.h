@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "platform/input/Input.h"
+#include "platform/render/GraphicsQuality.h"
 
 class Camera;
 
@@ -29,8 +30,12 @@ class DesktopHost {
   static bool PumpEvents();
   // Draws the 3D scene from Camera::current(), then the interface, then presents the frame.
   static void Render();
-  // The last presented frame (scene and interface) as a PNG, right way up.
+  // The last presented frame (scene and interface) as a PNG, right way up. Needs the frames
+  // kept (the default); see SetKeepFrames.
   static bool SaveScreenshot(const std::string& pngPath, std::string& error);
+  // Kept frames are drawn off-screen and copied to the window, so that the last one can be
+  // saved; without, the frame is drawn into the window directly, a full-screen copy cheaper.
+  static void SetKeepFrames(bool keep);
   // The scene alone from `camera` at any size, into `rgba` (rows top to bottom, alpha included).
   static bool CaptureCamera(Camera* camera, int width, int height, std::vector<unsigned char>& rgba,
                             std::string& error);
@@ -43,10 +48,20 @@ class DesktopHost {
 
   static bool IsOpen();
   static bool IsMinimized();
+  static bool HasVsync();
+  // The GPU is a software rasteriser (Mesa llvmpipe and the like).
+  static bool SoftwareGpu();
+
+  // Applies the preset of `level` for this GPU (all its knobs at once, from the next frame).
+  // Works before Open too; Low until told otherwise.
+  static void SetQualityLevel(QualityLevel level);
+  static QualityLevel qualityLevel();
 
   // Interface hooks, set by whoever owns the interface: called after the ImGui context exists
   // and before its first frame (fonts), once per frame at the end of PumpEvents (pointer and
   // keys to the widgets), inside the ImGui frame after the 3D scene, and in Close just before
   // the ImGui context goes (drop fonts and textures).
   static inline std::function<void()> onInitFonts, onUiInput, onUiDraw, onUiShutdown;
+  // Asked before each interface frame: true when the fonts must be built again (onInitFonts).
+  static inline std::function<bool()> onFontsStale;
 };

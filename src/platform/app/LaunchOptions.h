@@ -19,6 +19,9 @@ struct LaunchOptions {
   bool quiet = false;         // console shows warnings and errors only
   std::string inputScript;    // keys and pad buttons played as a person would (InputScript.h)
   bool unlockAll = false;     // developer: --start-level may open locked levels
+  int fpsCap = -1;            // window: frames a second at most; -1 = targetFrameRate without vsync, 0 = none
+  int quality = 1;            // window: graphics quality preset, 1 Low .. 4 Ultra
+  bool passTiming = false;    // window: time each render pass and log the means at the end
 
   static LaunchOptions& Current();
 };

@@ -5,6 +5,9 @@
 #include <filesystem>
 #include <iostream>
 #include <memory>
+#include <thread>
+
+#include <sys/resource.h>
 
 #include "platform/app/DataFolderLock.h"
 #include "platform/app/DesktopHost.h"
@@ -16,6 +19,9 @@
 #include "platform/core/Scene.h"
 #include "platform/core/Time.h"
 #include "platform/input/Input.h"
+#include "platform/render/Camera.h"
+#include "platform/render/PassTiming.h"
+#include "platform/render/Renderer.h"
 #include "platform/sim/ServicesSettings.h"
 #include "platform/store/Storage.h"
 #include "platform/ui/UiSystem.h"
@@ -37,7 +43,13 @@ bool PrepareDataFolder(const std::string& dir, std::string& error) {
 // The interface is drawn and fed by the window; headless, bots feed the pointer through
 // Engine::onInput and the same widgets answer.
 void ConnectInterface() {
-  DesktopHost::onInitFonts = [] { UiSystem::InitFonts(); };
+  // Japanese glyphs are built in only once some text needs them: most starts show none.
+  DesktopHost::onInitFonts = [] {
+    FontOptions fonts;
+    fonts.cjkWhenNeeded = true;
+    UiSystem::InitFonts(fonts);
+  };
+  DesktopHost::onFontsStale = [] { return UiSystem::fontsStale(); };
   DesktopHost::onUiInput = [] { UiSystem::ProcessInput(); };
   DesktopHost::onUiDraw = [] { UiSystem::Draw(); };
   DesktopHost::onUiShutdown = [] {
@@ -51,6 +63,39 @@ void CloseDevices() {
   Audio::Close();
   DesktopHost::Close();
   Storage::Close();
+}
+
+// Frames a second the window may draw: the flag, else the target frame rate when nothing
+// (vsync) holds the loop back, so that no core burns drawing frames nobody sees. 0 = no cap.
+int FrameCap(const LaunchOptions& o) {
+  if (o.fpsCap >= 0) return o.fpsCap;
+  return DesktopHost::HasVsync() ? 0 : std::max(Application::targetFrameRate(), 0);
+}
+
+// Sleeps until the next frame is due at `cap` frames a second. A loop that fell behind starts
+// counting again rather than rushing to catch up.
+class FramePacer {
+ public:
+  void Wait(int cap) {
+    using Clock = std::chrono::steady_clock;
+    if (cap <= 0) return;
+    auto period = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / cap));
+    auto now = Clock::now();
+    if (next_ == Clock::time_point{} || now - next_ > period) next_ = now;
+    next_ += period;
+    if (next_ > now) std::this_thread::sleep_until(next_);
+  }
+
+ private:
+  std::chrono::steady_clock::time_point next_{};
+};
+
+// User and system time of every thread of the process (the GL driver's included).
+double ProcessCpuSeconds() {
+  rusage u{};
+  getrusage(RUSAGE_SELF, &u);
+  auto sec = [](const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) * 1e-6; };
+  return sec(u.ru_utime) + sec(u.ru_stime);
 }
 
 bool RunLengthReached(const LaunchOptions& o, long long frames) {
@@ -120,6 +165,9 @@ int RunGame(const LaunchOptions& options, const GameHooks& hooks) {
       Storage::Close();
       return 1;
     }
+    DesktopHost::SetQualityLevel(static_cast<QualityLevel>(options.quality));
+    DesktopHost::SetKeepFrames(!options.screenshot.empty());
+    PassTiming::SetEnabled(options.passTiming);
   }
   Audio::Open(options.headless);
 
@@ -141,6 +189,9 @@ int RunGame(const LaunchOptions& options, const GameHooks& hooks) {
   long long frames = 0;
   using Clock = std::chrono::steady_clock;
   auto last = Clock::now();
+  FramePacer pacer;
+  long long sceneFrames = 0;  // window frames drawn from a camera, and their wall time
+  double sceneSeconds = 0, sceneCpu = 0;
   while (!Engine::quitRequested()) {
     if (script) {
       if (script->failed()) RequestExit(3, script->failure());
@@ -159,13 +210,22 @@ int RunGame(const LaunchOptions& options, const GameHooks& hooks) {
       Engine::Tick(kHeadlessFrame);
     } else {
       if (options.seconds >= 0 && Time::unscaledTime() + 1e-9 >= options.seconds) break;
+      auto frameStart = Clock::now();  // the whole frame counts, its wait for the cap too
+      pacer.Wait(FrameCap(options));
       if (script) script->Step(true);
       if (!DesktopHost::PumpEvents()) break;
       if (hooks.beforeFrame) hooks.beforeFrame();
       auto now = Clock::now();
       float dt = std::chrono::duration<float>(now - last).count();
       last = now;
+      bool scene = Camera::current() != nullptr;
+      double cpuBefore = scene ? ProcessCpuSeconds() : 0;
       Engine::Tick(dt);
+      if (scene) {
+        ++sceneFrames;
+        sceneSeconds += std::chrono::duration<double>(Clock::now() - frameStart).count();
+        sceneCpu += ProcessCpuSeconds() - cpuBefore;
+      }
       if (options.frames >= 0 && frames + 1 >= options.frames) {
         ++frames;
         break;
@@ -182,6 +242,15 @@ int RunGame(const LaunchOptions& options, const GameHooks& hooks) {
       Log::Error("Screenshot " + options.screenshot + " not saved: " + shotError);
   }
 
+  if (PassTiming::enabled()) {
+    Renderer::Stats st = Renderer::lastStats();
+    Log::Info("Render passes: " + PassTiming::Report() + "; last frame " + std::to_string(st.drawn) + " draws, " +
+              std::to_string(st.culled) + " culled, " + std::to_string(st.shadowCasters) + " shadow casters");
+  }
+  if (sceneFrames > 0)
+    Log::Info("airtime: " + std::to_string(sceneFrames) + " frames with a 3D scene at " +
+              std::to_string(static_cast<double>(sceneFrames) / std::max(sceneSeconds, 1e-9)) + " fps, " +
+              std::to_string(sceneCpu * 1000 / static_cast<double>(sceneFrames)) + " ms of CPU each");
   Engine::Quit();
   const int exitCode = Engine::exitCode();
   Engine::Reset();

@@ -1,7 +1,6 @@
 #include "platform/audio/Audio.h"
 
 #include <SDL.h>
-#include <SDL_mixer.h>
 
 #include "platform/audio/Mixer.h"
 #include "platform/core/Log.h"
@@ -9,7 +8,7 @@
 namespace {
 
 constexpr int kRate = 44100;
-bool deviceOpen = false;
+SDL_AudioDeviceID device = 0;
 int rate = kRate;
 
 void SDLCALL Fill(void* /*udata*/, Uint8* stream, int len) {
@@ -21,37 +20,40 @@ void SDLCALL Fill(void* /*udata*/, Uint8* stream, int len) {
 }  // namespace
 
 bool Audio::Open(bool headless) {
-  if (deviceOpen) return true;
+  if (device) return true;
   if (headless) return false;
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
     Log::Warning(std::string("Audio: no sound system (") + SDL_GetError() + "); the game plays silently");
     return false;
   }
-  if (Mix_OpenAudioDevice(kRate, AUDIO_F32SYS, 2, 1024, nullptr, 0) != 0) {
-    Log::Warning(std::string("Audio: no sound device (") + Mix_GetError() + "); the game plays silently");
+  // Our own mixer fills the device; SDL converts when the hardware wants another format.
+  SDL_AudioSpec want{}, have{};
+  want.freq = kRate;
+  want.format = AUDIO_F32SYS;
+  want.channels = 2;
+  want.samples = 1024;
+  want.callback = Fill;
+  device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
+  if (!device) {
+    Log::Warning(std::string("Audio: no sound device (") + SDL_GetError() + "); the game plays silently");
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     return false;
   }
-  int frequency = kRate, channels = 2;
-  Uint16 format = 0;
-  if (Mix_QuerySpec(&frequency, &format, &channels) != 0 && frequency > 0) rate = frequency;
-  Mix_AllocateChannels(0);  // every voice goes through our mixer
-  Mix_HookMusic(Fill, nullptr);
-  deviceOpen = true;
+  rate = have.freq > 0 ? have.freq : kRate;
+  SDL_PauseAudioDevice(device, 0);
   Log::Info("Audio: device open at " + std::to_string(rate) + " Hz");
   return true;
 }
 
 void Audio::Close() {
-  if (!deviceOpen) return;
-  Mix_HookMusic(nullptr, nullptr);
-  Mix_CloseAudio();
+  if (!device) return;
+  SDL_CloseAudioDevice(device);
   SDL_QuitSubSystem(SDL_INIT_AUDIO);
   Mixer::RemoveAll();
-  deviceOpen = false;
+  device = 0;
   rate = kRate;
 }
 
-bool Audio::HasDevice() { return deviceOpen; }
+bool Audio::HasDevice() { return device != 0; }
 
 int Audio::OutputRate() { return rate; }

@@ -6,7 +6,7 @@
 
 class Audio {
  public:
-  // Headless: no device at all. Otherwise opens the system's device through SDL_mixer; when
+  // Headless: no device at all. Otherwise opens the system's device through SDL; when
   // there is none the game goes on silently (logged once). True when a device is open.
   static bool Open(bool headless);
   static void Close();

@@ -4,6 +4,8 @@
 #include <map>
 #include <set>
 
+#include "platform/audio/Audio.h"
+#include "platform/audio/ClipStream.h"
 #include "platform/audio/WavFile.h"
 #include "platform/core/Log.h"
 #include "platform/core/Resources.h"
@@ -37,17 +39,32 @@ bool SafeRelative(const fs::path& p) {
   return true;
 }
 
+std::shared_ptr<const ClipSamples> Broken(const std::string& error) {
+  Log::Warning("AudioClip: " + error);
+  return nullptr;
+}
+
+// Only what the listener needs: the header without a device, a stream for long clips, the
+// decoded samples for short ones.
 std::shared_ptr<const ClipSamples> ReadSamples(const fs::path& file) {
-  WavData wav;
   std::string error;
-  if (!WavFile::Read(file.string(), wav, error)) {
-    Log::Warning("AudioClip: " + error);
-    return nullptr;
-  }
+  WavInfo info;
+  if (!WavFile::ReadInfo(file.string(), info, error)) return Broken(error);
   auto data = std::make_shared<ClipSamples>();
-  data->channels = wav.info.channels;
-  data->frequency = wav.info.sampleRate;
-  data->samples = std::move(wav.samples);
+  data->channels = info.channels;
+  data->frequency = info.sampleRate;
+  if (!Audio::HasDevice()) {
+    data->length = info.frames;
+  } else if (info.seconds() >= AudioClip::kStreamSeconds) {
+    auto stream = std::make_shared<ClipStream>(file.string(), error);
+    if (!stream->ok()) return Broken(error);
+    data->length = info.frames;
+    data->stream = std::move(stream);
+  } else {
+    WavData wav;
+    if (!WavFile::Read(file.string(), wav, error)) return Broken(error);
+    data->samples = std::move(wav.samples);
+  }
   return data;
 }
 
@@ -163,7 +180,7 @@ int AudioClip::UnloadUnusedClips() {
 void AudioClip::ClearCache() { Cache().clear(); }
 
 bool AudioClip::LoadAudioData() {
-  if (data_) return true;
+  if (data_ && (data_->audible() || file_.empty() || !Audio::HasDevice())) return true;
   if (file_.empty()) return false;
   data_ = ReadSamples(file_);
   return data_ != nullptr;

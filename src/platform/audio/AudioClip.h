@@ -8,6 +8,10 @@
 // Loaded clips stay in a cache until UnloadUnusedClips drops those nobody holds any more. A
 // clip's sample data can be released on its own (UnloadAudioData) and comes back from its file
 // when it is played again; its length stays known.
+//
+// What a loaded clip holds depends on who listens: without a sound device only the file's
+// header (format and length, all that timing needs); with one, short sounds are decoded whole
+// and long ones (music) stay in their file and are read a window at a time while they play.
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -15,13 +19,23 @@
 #include <string>
 #include <vector>
 
-// Interleaved float samples; shared with the mixer so that a clip released while a voice still
-// plays it is freed only when that voice ends.
+class ClipStream;
+
+// A clip's playable data, shared with the mixer so that a clip released while a voice still
+// plays it is freed only when that voice ends: interleaved float samples, or a stream over the
+// file, or (without a device) neither, just the length.
 struct ClipSamples {
   int channels = 1;
   int frequency = 44100;
   std::vector<float> samples;
-  std::int64_t frames() const { return channels > 0 ? static_cast<std::int64_t>(samples.size()) / channels : 0; }
+  std::int64_t length = -1;              // frames when `samples` does not hold them
+  std::shared_ptr<ClipStream> stream;    // set for clips played from their file
+  std::int64_t frames() const {
+    if (length >= 0) return length;
+    return channels > 0 ? static_cast<std::int64_t>(samples.size()) / channels : 0;
+  }
+  // Something a device can play: samples or a stream (an empty clip plays as silence).
+  bool audible() const { return stream != nullptr || length < 0; }
 };
 
 class AudioClip {
@@ -42,6 +56,8 @@ class AudioClip {
   // Forgets cached clips that nothing else holds; returns how many.
   static int UnloadUnusedClips();
   static void ClearCache();
+  // Clips at least this long are played from their file rather than decoded whole.
+  static constexpr double kStreamSeconds = 8.0;
 
   const std::string& name() const { return name_; }
   void SetName(std::string name) { name_ = std::move(name); }
@@ -52,7 +68,9 @@ class AudioClip {
   const std::filesystem::path& file() const { return file_; }
 
   bool loaded() const { return data_ != nullptr; }
-  bool LoadAudioData();    // re-reads the file when the data was released
+  // Re-reads the file when the data was released (or was only the length and a device has
+  // opened since).
+  bool LoadAudioData();
   void UnloadAudioData();  // clips without a file keep their data
   std::shared_ptr<const ClipSamples> data() const { return data_; }
 

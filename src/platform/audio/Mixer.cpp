@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/audio/AudioListener.h"
+#include "platform/audio/ClipStream.h"
 
 namespace {
 
@@ -13,13 +14,42 @@ std::vector<std::shared_ptr<Voice>>& Voices() {
   return voices;
 }
 
+// The frames one mix call may touch: the whole clip in memory, or a window read from the file.
+struct Frames {
+  const float* values = nullptr;
+  int channels = 1;
+  std::int64_t first = 0;   // clip frame of values[0] (a window starts anywhere)
+  std::int64_t count = 0;   // frames in values
+  std::int64_t frames = 0;  // frames in the clip
+  bool wrap = false;        // in-memory looping clips wrap; windows are read already wrapped
+};
+
 // Sample `frame` of channel `ch`, wrapping for loops and silent past the end.
-float SampleAt(const ClipSamples& d, std::int64_t frame, int ch, std::int64_t frames, bool loop) {
-  if (frame >= frames) {
-    if (!loop || frames == 0) return 0;
-    frame %= frames;
+float SampleAt(const Frames& f, std::int64_t frame, int ch) {
+  if (f.wrap && frame >= f.frames) frame %= f.frames;
+  std::int64_t at = frame - f.first;
+  if (at < 0 || at >= f.count) return 0;
+  return f.values[static_cast<std::size_t>(at * f.channels + std::min(ch, f.channels - 1))];
+}
+
+Frames FramesFor(Voice& v, int count, double step) {
+  const ClipSamples& d = *v.data;
+  Frames f;
+  f.channels = d.channels;
+  f.frames = d.frames();
+  if (!d.stream) {
+    f.values = d.samples.data();
+    f.count = static_cast<std::int64_t>(d.samples.size()) / std::max(d.channels, 1);
+    f.wrap = v.loop && f.frames > 0;
+    return f;
   }
-  return d.samples[static_cast<std::size_t>(frame * d.channels + std::min(ch, d.channels - 1))];
+  // Enough for this call at this pitch, plus the neighbour the interpolation reads.
+  f.first = static_cast<std::int64_t>(v.position);
+  f.count = static_cast<std::int64_t>(static_cast<double>(count) * step) + 3;
+  v.window.resize(static_cast<std::size_t>(f.count * d.channels));
+  d.stream->Read(f.first, f.count, v.loop, v.window.data());
+  f.values = v.window.data();
+  return f;
 }
 
 void MixVoice(Voice& v, float* out, int count, int outputRate, float master) {
@@ -28,24 +58,26 @@ void MixVoice(Voice& v, float* out, int count, int outputRate, float master) {
   if (frames == 0 || v.pitch <= 0) return;
   double step = static_cast<double>(v.pitch) * d.frequency / outputRate;
   float gain = v.gain * master;
+  Frames f = FramesFor(v, count, step);
+  // Positions run on past the end of a loop within one call (the window was read wrapped, the
+  // in-memory clip wraps in SampleAt) and are folded back afterwards.
+  double position = v.position;
   for (int i = 0; i < count; ++i) {
-    auto idx = static_cast<std::int64_t>(v.position);
-    auto frac = static_cast<float>(v.position - static_cast<double>(idx));
+    auto idx = static_cast<std::int64_t>(position);
+    auto frac = static_cast<float>(position - static_cast<double>(idx));
     for (int ch = 0; ch < 2; ++ch) {
-      float a = SampleAt(d, idx, ch, frames, v.loop);
-      float b = SampleAt(d, idx + 1, ch, frames, v.loop);
+      float a = SampleAt(f, idx, ch);
+      float b = SampleAt(f, idx + 1, ch);
       out[i * 2 + ch] += (a + (b - a) * frac) * gain;
     }
-    v.position += step;
-    if (v.position >= static_cast<double>(frames)) {
-      if (!v.loop) {
-        v.done = true;
-        v.position = 0;
-        return;
-      }
-      v.position = std::fmod(v.position, static_cast<double>(frames));
+    position += step;
+    if (!v.loop && position >= static_cast<double>(frames)) {
+      v.done = true;
+      v.position = 0;
+      return;
     }
   }
+  v.position = position >= static_cast<double>(frames) ? std::fmod(position, static_cast<double>(frames)) : position;
 }
 
 }  // namespace

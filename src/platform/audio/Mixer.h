@@ -7,6 +7,7 @@
 // Voice fields are shared with the audio thread: touch them only while holding Mixer::Lock().
 #include <memory>
 #include <mutex>
+#include <vector>
 
 #include "platform/audio/AudioClip.h"
 
@@ -18,6 +19,7 @@ struct Voice {
   bool loop = false;
   bool paused = false;
   bool done = false;    // reached the end of a clip that does not loop
+  std::vector<float> window;  // device thread: the frames just read from a streamed clip
 
   // Moves the play position on by `seconds` of the clip at this voice's pitch.
   void Advance(double seconds);

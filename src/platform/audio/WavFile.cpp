@@ -4,7 +4,6 @@
 #include <cmath>
 #include <cstring>
 #include <fstream>
-#include <iterator>
 
 namespace {
 
@@ -34,48 +33,14 @@ float Decode(const std::uint8_t* p, int bits, bool isFloat) {
   return 0;
 }
 
-// Walks the chunks; fills `info` and points `data`/`dataSize` at the sample bytes.
-bool Scan(const std::vector<std::uint8_t>& b, WavInfo& info, const std::uint8_t*& data, std::size_t& dataSize,
-          std::string& error) {
-  if (b.size() < 12 || std::memcmp(b.data(), "RIFF", 4) != 0 || std::memcmp(b.data() + 8, "WAVE", 4) != 0) {
-    error = "not a RIFF/WAVE file";
-    return false;
-  }
-  bool haveFormat = false;
-  int format = 0, blockAlign = 0;
-  data = nullptr;
-  std::size_t at = 12;
-  while (at + 8 <= b.size()) {
-    const std::uint8_t* chunk = b.data() + at;
-    std::size_t size = U32(chunk + 4);
-    std::size_t body = at + 8;
-    std::size_t available = std::min(size, b.size() - body);
-    if (std::memcmp(chunk, "fmt ", 4) == 0) {
-      if (available < 16) {
-        error = "format chunk too short";
-        return false;
-      }
-      const std::uint8_t* f = b.data() + body;
-      format = U16(f);
-      info.channels = U16(f + 2);
-      info.sampleRate = static_cast<int>(U32(f + 4));
-      blockAlign = U16(f + 12);
-      info.bitsPerSample = U16(f + 14);
-      if (format == 0xFFFE && available >= 26) format = U16(f + 24);  // extensible: sub-format tag
-      haveFormat = true;
-    } else if (std::memcmp(chunk, "data", 4) == 0) {
-      data = b.data() + body;
-      dataSize = available;  // a truncated file plays what it has
-    }
-    if (haveFormat && data) break;
-    at = body + size + (size & 1);
-  }
+// What the header says decides first: a compressed or odd format is unplayable whatever
+// follows it, and that is the reason worth reporting.
+bool CheckFormat(WavInfo& info, int format, bool haveFormat, bool haveData, std::uint64_t dataSize,
+                 std::string& error) {
   if (!haveFormat) {
     error = "no format chunk";
     return false;
   }
-  // What the header says decides first: a compressed or odd format is unplayable whatever
-  // follows it, and that is the reason worth reporting.
   info.isFloat = format == 3;
   bool pcmOk = format == 1 && (info.bitsPerSample == 8 || info.bitsPerSample == 16 || info.bitsPerSample == 24 ||
                                info.bitsPerSample == 32);
@@ -88,23 +53,72 @@ bool Scan(const std::vector<std::uint8_t>& b, WavInfo& info, const std::uint8_t*
     error = "bad channel count or sample rate";
     return false;
   }
-  if (!data) {
+  if (!haveData) {
     error = "no data chunk";
     return false;
   }
-  int frameBytes = info.channels * info.bitsPerSample / 8;
-  if (blockAlign != frameBytes) blockAlign = frameBytes;
-  info.frames = static_cast<std::int64_t>(dataSize / static_cast<std::size_t>(blockAlign));
+  info.frames = static_cast<std::int64_t>(dataSize / static_cast<std::uint64_t>(info.frameBytes()));
   return true;
 }
 
+// Reads the fields of a format chunk body (at least 16 bytes); returns the format tag.
+int ReadFormat(const std::uint8_t* f, std::size_t available, WavInfo& info) {
+  int format = U16(f);
+  info.channels = U16(f + 2);
+  info.sampleRate = static_cast<int>(U32(f + 4));
+  info.bitsPerSample = U16(f + 14);
+  if (format == 0xFFFE && available >= 26) format = U16(f + 24);  // extensible: sub-format tag
+  return format;
+}
+
+// Walks the chunks; fills `info` and points `data`/`dataSize` at the sample bytes.
+bool Scan(const std::vector<std::uint8_t>& b, WavInfo& info, const std::uint8_t*& data, std::size_t& dataSize,
+          std::string& error) {
+  if (b.size() < 12 || std::memcmp(b.data(), "RIFF", 4) != 0 || std::memcmp(b.data() + 8, "WAVE", 4) != 0) {
+    error = "not a RIFF/WAVE file";
+    return false;
+  }
+  bool haveFormat = false;
+  int format = 0;
+  data = nullptr;
+  std::size_t at = 12;
+  while (at + 8 <= b.size()) {
+    const std::uint8_t* chunk = b.data() + at;
+    std::size_t size = U32(chunk + 4);
+    std::size_t body = at + 8;
+    std::size_t available = std::min(size, b.size() - body);
+    if (std::memcmp(chunk, "fmt ", 4) == 0) {
+      if (available < 16) {
+        error = "format chunk too short";
+        return false;
+      }
+      format = ReadFormat(b.data() + body, available, info);
+      haveFormat = true;
+    } else if (std::memcmp(chunk, "data", 4) == 0) {
+      data = b.data() + body;
+      dataSize = available;  // a truncated file plays what it has
+    }
+    if (haveFormat && data) break;
+    at = body + size + (size & 1);
+  }
+  return CheckFormat(info, format, haveFormat, data != nullptr, dataSize, error);
+}
+
 bool Slurp(const std::string& path, std::vector<std::uint8_t>& bytes, std::string& error) {
-  std::ifstream in(path, std::ios::binary);
+  std::ifstream in(path, std::ios::binary | std::ios::ate);
   if (!in) {
     error = "cannot open " + path;
     return false;
   }
-  bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  auto size = static_cast<std::streamoff>(in.tellg());
+  if (size < 0) {
+    error = "cannot read " + path;
+    return false;
+  }
+  bytes.resize(static_cast<std::size_t>(size));
+  in.seekg(0);
+  in.read(reinterpret_cast<char*>(bytes.data()), size);
+  bytes.resize(static_cast<std::size_t>(in.gcount()));
   return true;
 }
 
@@ -123,10 +137,9 @@ bool WavFile::Parse(const std::vector<std::uint8_t>& bytes, WavData& out, std::s
   std::size_t dataSize = 0;
   WavInfo info;
   if (!Scan(bytes, info, data, dataSize, error)) return false;
-  int step = info.bitsPerSample / 8;
   std::size_t count = static_cast<std::size_t>(info.frames) * static_cast<std::size_t>(info.channels);
   out.samples.resize(count);
-  for (std::size_t i = 0; i < count; ++i) out.samples[i] = Decode(data + i * step, info.bitsPerSample, info.isFloat);
+  DecodeSamples(data, count, info, out.samples.data());
   out.info = info;
   return true;
 }
@@ -142,15 +155,64 @@ bool WavFile::Read(const std::string& path, WavData& out, std::string& error) {
 }
 
 bool WavFile::ReadInfo(const std::string& path, WavInfo& out, std::string& error) {
-  std::vector<std::uint8_t> bytes;
-  if (!Slurp(path, bytes, error)) return false;
-  const std::uint8_t* data = nullptr;
-  std::size_t dataSize = 0;
-  if (!Scan(bytes, out, data, dataSize, error)) {
+  std::int64_t offset = 0;
+  return ReadHeader(path, out, offset, error);
+}
+
+bool WavFile::ReadHeader(const std::string& path, WavInfo& out, std::int64_t& dataOffset, std::string& error) {
+  std::ifstream in(path, std::ios::binary | std::ios::ate);
+  if (!in) {
+    error = "cannot open " + path;
+    return false;
+  }
+  auto fileSize = static_cast<std::uint64_t>(std::max<std::streamoff>(in.tellg(), 0));
+  in.seekg(0);
+  std::uint8_t head[12] = {};
+  in.read(reinterpret_cast<char*>(head), 12);
+  if (in.gcount() < 12 || std::memcmp(head, "RIFF", 4) != 0 || std::memcmp(head + 8, "WAVE", 4) != 0) {
+    error = path + ": not a RIFF/WAVE file";
+    return false;
+  }
+  bool haveFormat = false, haveData = false;
+  int format = 0;
+  std::uint64_t dataSize = 0;
+  std::uint64_t at = 12;
+  while (at + 8 <= fileSize && !(haveFormat && haveData)) {
+    std::uint8_t chunk[8];
+    in.seekg(static_cast<std::streamoff>(at));
+    if (!in.read(reinterpret_cast<char*>(chunk), 8)) break;
+    std::uint64_t size = U32(chunk + 4);
+    std::uint64_t body = at + 8;
+    std::uint64_t available = std::min(size, fileSize - body);
+    if (std::memcmp(chunk, "fmt ", 4) == 0) {
+      std::uint8_t f[40] = {};
+      if (available < 16 || !in.read(reinterpret_cast<char*>(f), static_cast<std::streamsize>(std::min<std::uint64_t>(available, 40)))) {
+        error = path + ": format chunk too short";
+        return false;
+      }
+      format = ReadFormat(f, static_cast<std::size_t>(available), out);
+      haveFormat = true;
+    } else if (std::memcmp(chunk, "data", 4) == 0) {
+      dataOffset = static_cast<std::int64_t>(body);
+      dataSize = available;  // a truncated file plays what it has
+      haveData = true;
+    }
+    at = body + size + (size & 1);
+  }
+  if (!CheckFormat(out, format, haveFormat, haveData, dataSize, error)) {
     error = path + ": " + error;
     return false;
   }
   return true;
+}
+
+void WavFile::DecodeSamples(const std::uint8_t* bytes, std::size_t count, const WavInfo& info, float* out) {
+  const int step = info.bitsPerSample / 8;
+  if (!info.isFloat && info.bitsPerSample == 16) {  // the shipped sounds: the fast path
+    for (std::size_t i = 0; i < count; ++i) out[i] = static_cast<std::int16_t>(U16(bytes + i * 2)) / 32768.0f;
+    return;
+  }
+  for (std::size_t i = 0; i < count; ++i) out[i] = Decode(bytes + i * step, info.bitsPerSample, info.isFloat);
 }
 
 bool WavFile::Write16(const std::string& path, int channels, int sampleRate, const std::vector<float>& samples,

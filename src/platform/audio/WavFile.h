@@ -11,6 +11,7 @@ struct WavInfo {
   int bitsPerSample = 0;
   bool isFloat = false;
   std::int64_t frames = 0;  // samples per channel
+  int frameBytes() const { return channels * bitsPerSample / 8; }
   double seconds() const { return sampleRate > 0 ? static_cast<double>(frames) / sampleRate : 0; }
 };
 
@@ -25,8 +26,12 @@ class WavFile {
   static bool Read(const std::string& path, WavData& out, std::string& error);
   // Parses a file image already in memory.
   static bool Parse(const std::vector<std::uint8_t>& bytes, WavData& out, std::string& error);
-  // Reads only the header (format and length).
+  // Reads only the header (format and length), not the samples.
   static bool ReadInfo(const std::string& path, WavInfo& out, std::string& error);
+  // The same, and where in the file the sample bytes begin (for reading them piece by piece).
+  static bool ReadHeader(const std::string& path, WavInfo& out, std::int64_t& dataOffset, std::string& error);
+  // Turns `count` raw samples in the file's format into floats in -1..1.
+  static void DecodeSamples(const std::uint8_t* bytes, std::size_t count, const WavInfo& info, float* out);
   // Writes 16-bit PCM; values outside -1..1 are clamped.
   static bool Write16(const std::string& path, int channels, int sampleRate, const std::vector<float>& samples,
                       std::string& error);

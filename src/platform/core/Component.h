@@ -59,9 +59,11 @@ class Component : public Object {
   virtual void Awake() {}
   virtual void OnEnable() {}
   virtual void Start() {}
-  virtual void Update() {}
-  virtual void LateUpdate() {}
-  virtual void FixedUpdate() {}
+  // The empty defaults mark the component as having nothing to do there, so the frame passes
+  // skip it from then on (most components of a level never update).
+  virtual void Update() { idle_ |= kIdleUpdate; }
+  virtual void LateUpdate() { idle_ |= kIdleLateUpdate; }
+  virtual void FixedUpdate() { idle_ |= kIdleFixedUpdate; }
   virtual void OnDisable() {}
   virtual void OnDestroy() {}
   virtual void OnApplicationPause(bool /*paused*/) {}
@@ -91,4 +93,6 @@ class Component : public Object {
   bool started_ = false;
   bool destroyed_ = false;     // OnDestroy ran
   int registryIndex_ = -1;
+  static constexpr unsigned char kIdleUpdate = 1, kIdleLateUpdate = 2, kIdleFixedUpdate = 4;
+  unsigned char idle_ = 0;  // callbacks found to be the empty defaults
 };

@@ -7,30 +7,62 @@
 
 #include "platform/core/GameObject.h"
 
+void Transform::Changed() {
+  ++worldVersion_;
+  if (stale_) return;
+  stale_ = true;
+  for (Transform* c : children_) c->Changed();
+}
+
+void Transform::Refresh() const {
+  if (!stale_) return;
+  glm::mat4 local = glm::translate(glm::mat4(1), localPosition_) * glm::toMat4(localRotation_) *
+                    glm::scale(glm::mat4(1), localScale_);
+  if (parent_) {
+    parent_->Refresh();
+    world_ = parent_->world_ * local;
+    worldRotation_ = parent_->worldRotation_ * localRotation_;
+    worldScale_ = parent_->worldScale_ * localScale_;
+  } else {
+    world_ = local;
+    worldRotation_ = localRotation_;
+    worldScale_ = localScale_;
+  }
+  stale_ = false;
+}
+
 glm::vec3 Transform::localEulerAngles() const { return glm::degrees(glm::eulerAngles(localRotation_)); }
-void Transform::SetLocalEulerAngles(const glm::vec3& d) { localRotation_ = glm::quat(glm::radians(d)); }
+void Transform::SetLocalEulerAngles(const glm::vec3& d) {
+  localRotation_ = glm::quat(glm::radians(d));
+  Changed();
+}
 
 glm::vec3 Transform::position() const {
-  return parent_ ? parent_->TransformPoint(localPosition_) : localPosition_;
+  Refresh();
+  return glm::vec3(world_[3]);
 }
 
 void Transform::SetPosition(const glm::vec3& p) {
   localPosition_ = parent_ ? parent_->InverseTransformPoint(p) : p;
+  Changed();
 }
 
 glm::quat Transform::rotation() const {
-  return parent_ ? parent_->rotation() * localRotation_ : localRotation_;
+  Refresh();
+  return worldRotation_;
 }
 
 void Transform::SetRotation(const glm::quat& r) {
   localRotation_ = glm::normalize(parent_ ? glm::inverse(parent_->rotation()) * r : r);
+  Changed();
 }
 
 glm::vec3 Transform::eulerAngles() const { return glm::degrees(glm::eulerAngles(rotation())); }
 void Transform::SetEulerAngles(const glm::vec3& d) { SetRotation(glm::quat(glm::radians(d))); }
 
 glm::vec3 Transform::lossyScale() const {
-  return parent_ ? parent_->lossyScale() * localScale_ : localScale_;
+  Refresh();
+  return worldScale_;
 }
 
 void Transform::SetPositionAndRotation(const glm::vec3& p, const glm::quat& r) {
@@ -38,10 +70,9 @@ void Transform::SetPositionAndRotation(const glm::vec3& p, const glm::quat& r) {
   SetRotation(r);
 }
 
-glm::mat4 Transform::localToWorldMatrix() const {
-  glm::mat4 local = glm::translate(glm::mat4(1), localPosition_) * glm::toMat4(localRotation_) *
-                    glm::scale(glm::mat4(1), localScale_);
-  return parent_ ? parent_->localToWorldMatrix() * local : local;
+const glm::mat4& Transform::localToWorldMatrix() const {
+  Refresh();
+  return world_;
 }
 
 glm::vec3 Transform::TransformPoint(const glm::vec3& p) const {
@@ -54,6 +85,7 @@ glm::vec3 Transform::InverseTransformPoint(const glm::vec3& p) const {
 
 void Transform::Rotate(const glm::vec3& eulerDegrees) {
   localRotation_ = glm::normalize(localRotation_ * glm::quat(glm::radians(eulerDegrees)));
+  Changed();
 }
 
 void Transform::LookAt(const glm::vec3& target, const glm::vec3& worldUp) {
@@ -83,6 +115,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
     glm::vec3 ps = parent_ ? parent_->lossyScale() : glm::vec3(1);
     localScale_ = worldScale / glm::max(ps, glm::vec3(1e-6f));
   }
+  Changed();
   gameObject_->UpdateActiveInHierarchy(parent_ ? parent_->gameObject_->activeInHierarchy() : true);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
-// Position, rotation and scale of a game object, relative to its parent.
+// Position, rotation and scale of a game object, relative to its parent. The world pose is
+// worked out on first use and kept until this transform or one above it changes.
 #include <string_view>
 #include <vector>
 
@@ -17,11 +18,20 @@ class Transform {
   GameObject* gameObject() const { return gameObject_; }
 
   glm::vec3 localPosition() const { return localPosition_; }
-  void SetLocalPosition(const glm::vec3& p) { localPosition_ = p; }
+  void SetLocalPosition(const glm::vec3& p) {
+    localPosition_ = p;
+    Changed();
+  }
   glm::quat localRotation() const { return localRotation_; }
-  void SetLocalRotation(const glm::quat& r) { localRotation_ = glm::normalize(r); }
+  void SetLocalRotation(const glm::quat& r) {
+    localRotation_ = glm::normalize(r);
+    Changed();
+  }
   glm::vec3 localScale() const { return localScale_; }
-  void SetLocalScale(const glm::vec3& s) { localScale_ = s; }
+  void SetLocalScale(const glm::vec3& s) {
+    localScale_ = s;
+    Changed();
+  }
   glm::vec3 localEulerAngles() const;  // degrees
   void SetLocalEulerAngles(const glm::vec3& degrees);
 
@@ -39,7 +49,7 @@ class Transform {
   glm::vec3 right() const { return rotation() * glm::vec3(1, 0, 0); }
   glm::vec3 up() const { return rotation() * glm::vec3(0, 1, 0); }
 
-  glm::mat4 localToWorldMatrix() const;
+  const glm::mat4& localToWorldMatrix() const;
   glm::mat4 worldToLocalMatrix() const { return glm::inverse(localToWorldMatrix()); }
   glm::vec3 TransformPoint(const glm::vec3& p) const;
   glm::vec3 InverseTransformPoint(const glm::vec3& p) const;
@@ -63,10 +73,18 @@ class Transform {
   void SetAsFirstSibling() { SetSiblingIndex(0); }
   bool IsChildOf(const Transform* other) const;
 
+  // Counts changes of the world pose (this transform's or any parent's): equal counts mean an
+  // unchanged pose, so followers such as physics can skip copying it.
+  unsigned worldVersion() const { return worldVersion_; }
+
  private:
   friend class GameObject;
   friend class World;
   void DetachChild(Transform* child);
+  // Marks the cached world pose of this transform and everything below it stale. A stale
+  // transform's children are stale too, so the walk stops at the first one already marked.
+  void Changed();
+  void Refresh() const;
 
   GameObject* gameObject_;
   Transform* parent_ = nullptr;
@@ -74,4 +92,10 @@ class Transform {
   glm::vec3 localPosition_{0};
   glm::quat localRotation_{1, 0, 0, 0};
   glm::vec3 localScale_{1};
+
+  mutable bool stale_ = true;
+  mutable glm::mat4 world_{1};
+  mutable glm::quat worldRotation_{1, 0, 0, 0};
+  mutable glm::vec3 worldScale_{1};
+  unsigned worldVersion_ = 0;
 };

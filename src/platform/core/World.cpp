@@ -79,6 +79,7 @@ void World::Awaken(GameObject* go) {
     }
     if (c->enabled_ && !c->enableCalled_ && go->activeInHierarchy()) {
       c->enableCalled_ = true;
+      startsDue_ = true;
       Guarded(c, "OnEnable", [c] { c->OnEnable(); });
       if (life.expired()) return;
     }
@@ -92,6 +93,7 @@ void World::EnableComponent(Component* c) {
   }
   if (c->enableCalled_) return;
   c->enableCalled_ = true;
+  startsDue_ = true;
   Guarded(c, "OnEnable", [c] { c->OnEnable(); });
 }
 
@@ -110,11 +112,17 @@ void World::Deactivated(GameObject* go) {
 }
 
 void World::StartPass() {
+  // Only components enabled since the last pass can be waiting for Start.
+  if (!startsDue_) return;
+  startsDue_ = false;
   const std::size_t count = components_.size();
   for (std::size_t i = 0; i < count; ++i) {
     Component* c = components_[i];
     if (!c || c->started_ || !c->enableCalled_ || c->IsDestroyRequested()) continue;
-    if (!c->gameObject()->activeInHierarchy()) continue;
+    if (!c->gameObject()->activeInHierarchy()) {
+      startsDue_ = true;  // still waiting; look again next frame
+      continue;
+    }
     c->started_ = true;
     Guarded(c, "Start", [c] { c->Start(); });
   }
@@ -124,7 +132,8 @@ void World::StartPass() {
   const std::size_t count = components_.size();                                \
   for (std::size_t i = 0; i < count; ++i) {                                    \
     Component* c = components_[i];                                             \
-    if (!c || !c->started_ || !c->enableCalled_ || c->destroyed_) continue;    \
+    if (!c || (c->idle_ & Component::kIdle##method)) continue;                 \
+    if (!c->started_ || !c->enableCalled_ || c->destroyed_) continue;          \
     if (!c->gameObject()->activeInHierarchy()) continue;                       \
     Guarded(c, #method, [c] { c->method(); });                                 \
   }

@@ -58,6 +58,7 @@ class World {
   static inline std::vector<GameObject*> pendingAwake_;
   static inline int constructionDepth_ = 0;
   static inline bool needsCompact_ = false;
+  static inline bool startsDue_ = false;  // a component was enabled since the last Start pass
   struct PendingDestroy {
     GameObject* object = nullptr;
     Component* component = nullptr;

@@ -221,7 +221,12 @@ void PhysicsWorld::Reset() {
   dispatcher_.reset();
   config_.reset();
 
-  config_ = std::make_unique<btDefaultCollisionConfiguration>();
+  // Bullet's default pools hold thousands of contacts and are cleared on every new world; a
+  // level needs a few hundred, and the pools grow from the heap if ever short.
+  btDefaultCollisionConstructionInfo info;
+  info.m_defaultMaxPersistentManifoldPoolSize = 256;
+  info.m_defaultMaxCollisionAlgorithmPoolSize = 256;
+  config_ = std::make_unique<btDefaultCollisionConfiguration>(info);
   dispatcher_ = std::make_unique<btCollisionDispatcher>(config_.get());
   broadphase_ = std::make_unique<btDbvtBroadphase>();
   solver_ = std::make_unique<btSequentialImpulseConstraintSolver>();
@@ -414,6 +419,10 @@ void PhysicsWorld::RebuildIfDirty(Rigidbody* b) {
 }
 
 void PhysicsWorld::FlushDirty() {
+  // Rebuilding may add or remove bodies, so it walks a copy, made only when there is work.
+  bool any = false;
+  for (Rigidbody* b : bodies_) any = any || (b->slot_ && b->slot_->dirty);
+  if (!any) return;
   for (Rigidbody* b : std::vector<Rigidbody*>(bodies_)) RebuildIfDirty(b);
 }
 
@@ -586,6 +595,10 @@ void PhysicsWorld::ApplyBodyFlags(Rigidbody* b) {
 void PhysicsWorld::PlaceOwnObject(Collider* c, bool force) {
   ColliderSlot& s = *c->slot_;
   Transform& t = c->transform();
+  // Most colliders never move: an unchanged transform needs no look at all.
+  if (!force && s.placedValid && t.worldVersion() == s.placedVersion) return;
+  s.placedVersion = t.worldVersion();
+  s.placedValid = true;
   glm::vec3 pos = t.position();
   glm::quat rot = t.rotation();
   if (!force && SamePose(pos, rot, s.placedPosition, s.placedRotation)) return;
@@ -623,7 +636,7 @@ void PhysicsWorld::TeleportBody(Rigidbody* b) {
 }
 
 void PhysicsWorld::SyncTransforms() {
-  for (Rigidbody* b : std::vector<Rigidbody*>(bodies_)) RebuildIfDirty(b);
+  FlushDirty();
   for (Rigidbody* b : bodies_) {
     BodySlot& s = *b->slot_;
     Transform& t = b->transform();
@@ -634,7 +647,7 @@ void PhysicsWorld::SyncTransforms() {
 }
 
 void PhysicsWorld::PreStep(float /*dt*/) {
-  for (Rigidbody* b : std::vector<Rigidbody*>(bodies_)) RebuildIfDirty(b);
+  FlushDirty();
   for (Rigidbody* b : bodies_) {
     BodySlot& s = *b->slot_;
     btRigidBody* rb = s.rb.get();
@@ -699,8 +712,11 @@ void PhysicsWorld::Step(float dt) {
   if (dt <= 0) return;
   PreStep(dt);
   // Actions run before the integration, so their impulses (a car's springs) and gravity act in
-  // the same step: a car at rest reads zero velocity between steps.
-  for (Action& a : std::vector<Action>(actions_)) a.action->updateAction(world_.get(), dt);
+  // the same step: a car at rest reads zero velocity between steps. An action may remove
+  // actions, so the step walks a copy of the list (kept between steps).
+  stepActions_.clear();
+  for (const Action& a : actions_) stepActions_.push_back(a.action);
+  for (btActionInterface* action : stepActions_) action->updateAction(world_.get(), dt);
   world_->stepSimulation(dt, 0, dt);
   PostStep();
   DispatchContacts();

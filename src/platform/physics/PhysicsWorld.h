@@ -33,6 +33,8 @@ struct ColliderSlot {
   bool shapeStale = false;                     // parameters changed since the shape was built
   glm::vec3 placedPosition{0};                 // pose the own object was last put at
   glm::quat placedRotation{1, 0, 0, 0};
+  unsigned placedVersion = 0;                  // the transform's worldVersion() when last looked at
+  bool placedValid = false;
   ProxyInfo info;
 };
 
@@ -115,6 +117,7 @@ class PhysicsWorld {
   std::unique_ptr<btDefaultCollisionConfiguration> config_;
   std::unique_ptr<btCollisionDispatcher> dispatcher_;
   std::unique_ptr<btBroadphaseInterface> broadphase_;
+  std::vector<btActionInterface*> stepActions_;  // the step's copy of the action list
   std::unique_ptr<btSequentialImpulseConstraintSolver> solver_;
   std::unique_ptr<btDiscreteDynamicsWorld> world_;
   std::unique_ptr<btOverlapFilterCallback> filter_;

@@ -68,6 +68,4 @@ struct RenderSettings {
   static inline glm::vec3 defaultSunColor{1, 0.97f, 0.9f};
   // Sun shadows cover this many metres in front of the camera; 0 turns them off.
   static inline float shadowDistance = 90;
-  static inline int shadowMapSize = 2048;
-  static inline int antiAliasing = 4;  // samples per pixel on screen and in captures (1 = off)
 };

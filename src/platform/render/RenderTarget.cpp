@@ -19,11 +19,28 @@ GLuint Renderbuffer(GLenum format, int width, int height, int samples) {
   return rb;
 }
 
-GLuint Framebuffer(GLuint color, GLuint depth) {
+// The resolved colour is a texture so that a post pass can sample it.
+GLuint ColorTexture(int width, int height) {
+  GLuint tex = 0;
+  glGenTextures(1, &tex);
+  glBindTexture(GL_TEXTURE_2D, tex);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  glBindTexture(GL_TEXTURE_2D, 0);
+  return tex;
+}
+
+GLuint Framebuffer(GLuint color, bool colorIsTexture, GLuint depth) {
   GLuint fbo = 0;
   glGenFramebuffers(1, &fbo);
   glBindFramebuffer(GL_FRAMEBUFFER, fbo);
-  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, color);
+  if (colorIsTexture)
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, color, 0);
+  else
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, color);
   glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth);
   return fbo;
 }
@@ -55,14 +72,14 @@ bool RenderTarget::Create(int width, int height, int samples, std::string& error
   height_ = height;
   requestedSamples_ = samples;
   samples_ = std::clamp(samples, 1, std::max(maxSamples, 1));
-  resolvedColor_ = Renderbuffer(GL_RGBA8, width, height, 1);
+  resolvedColor_ = ColorTexture(width, height);
   resolvedDepth_ = Renderbuffer(GL_DEPTH_COMPONENT24, width, height, 1);
-  resolvedFbo_ = Framebuffer(resolvedColor_, resolvedDepth_);
+  resolvedFbo_ = Framebuffer(resolvedColor_, true, resolvedDepth_);
   bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
   if (complete && samples_ > 1) {
     msColor_ = Renderbuffer(GL_RGBA8, width, height, samples_);
     msDepth_ = Renderbuffer(GL_DEPTH_COMPONENT24, width, height, samples_);
-    msFbo_ = Framebuffer(msColor_, msDepth_);
+    msFbo_ = Framebuffer(msColor_, false, msDepth_);
     complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
   }
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
@@ -85,7 +102,8 @@ void RenderTarget::Destroy() {
   DeleteFramebuffer(resolvedFbo_);
   DeleteRenderbuffer(msColor_);
   DeleteRenderbuffer(msDepth_);
-  DeleteRenderbuffer(resolvedColor_);
+  if (resolvedColor_) glDeleteTextures(1, &resolvedColor_);
+  resolvedColor_ = 0;
   DeleteRenderbuffer(resolvedDepth_);
   width_ = height_ = samples_ = 0;
   requestedSamples_ = -1;
@@ -109,11 +127,17 @@ void RenderTarget::BindResolved() const {
   glViewport(0, 0, width_, height_);
 }
 
-void RenderTarget::BlitToScreen(int screenWidth, int screenHeight) const {
-  glBindFramebuffer(GL_READ_FRAMEBUFFER, resolvedFbo_);
-  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-  glBlitFramebuffer(0, 0, width_, height_, 0, 0, screenWidth, screenHeight, GL_COLOR_BUFFER_BIT, GL_LINEAR);
-  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+void RenderTarget::BlitToScreen(int screenWidth, int screenHeight) const { BlitTo(0, screenWidth, screenHeight); }
+
+void RenderTarget::BlitTo(unsigned framebuffer, int width, int height) const {
+  // A multisampled picture resolves straight into a target of its own size.
+  bool direct = msFbo_ && width == width_ && height == height_;
+  if (msFbo_ && !direct) Resolve();
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, direct ? msFbo_ : resolvedFbo_);
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, framebuffer);
+  bool same = width == width_ && height == height_;
+  glBlitFramebuffer(0, 0, width_, height_, 0, 0, width, height, GL_COLOR_BUFFER_BIT, same ? GL_NEAREST : GL_LINEAR);
+  glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
 }
 
 void RenderTarget::ReadPixels(std::vector<unsigned char>& rgba) const {

@@ -24,6 +24,11 @@ class RenderTarget {
   void Resolve() const;         // multisampled -> resolved
   void BindResolved() const;    // draw on top of the resolved picture (interface)
   void BlitToScreen(int screenWidth, int screenHeight) const;
+  // Copies the picture into `framebuffer` (0 = the window), scaled to width x height.
+  void BlitTo(unsigned framebuffer, int width, int height) const;
+  unsigned framebuffer() const { return resolvedFbo_; }
+  unsigned colorTexture() const { return resolvedColor_; }  // the resolved colour
+  int samples() const { return samples_; }
   // The resolved picture, rows top to bottom.
   void ReadPixels(std::vector<unsigned char>& rgba) const;
 

@@ -15,25 +15,32 @@
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
 #include "platform/render/Camera.h"
+#include "platform/render/GlProgram.h"
 #include "platform/render/MeshRenderer.h"
+#include "platform/render/PassTiming.h"
+#include "platform/render/PostEffects.h"
 
 namespace {
 
 // ---- shaders ----
 
-const char* kMeshVertex = R"(#version 330 core
+// The mesh shaders are built in variants (the defines in VariantHeader): a software
+// rasteriser runs both sides of every branch, so each look pays only for what it uses.
+const char* kMeshVertex = R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec3 aColor;
 uniform mat4 uModel;
 uniform mat3 uNormalMatrix;
 uniform mat4 uViewProj;
-uniform mat4 uLightViewProj;
-uniform float uNormalOffset;
 out vec3 vWorld;
 out vec3 vNormal;
 out vec3 vColor;
+#if SHADOWS
+uniform mat4 uLightViewProj;
+uniform float uNormalOffset;
 out vec4 vShadow;
+#endif
 void main() {
   vec4 world = uModel * vec4(aPosition, 1.0);
   vec3 n = uNormalMatrix * aNormal;
@@ -41,50 +48,54 @@ void main() {
   vWorld = world.xyz;
   vNormal = n;
   vColor = aColor;
+#if SHADOWS
   // Pushing the lookup point out along the normal keeps lit faces from shadowing themselves.
   vShadow = uLightViewProj * vec4(world.xyz + n * uNormalOffset, 1.0);
+#endif
   gl_Position = uViewProj * world;
 }
 )";
 
-const char* kMeshFragment = R"(#version 330 core
+const char* kMeshFragment = R"(
 in vec3 vWorld;
 in vec3 vNormal;
 in vec3 vColor;
-in vec4 vShadow;
 out vec4 fragColor;
 uniform vec4 uColor;
-uniform bool uUnlit;
-uniform bool uReceiveShadows;
-uniform bool uShadowsOn;
-uniform sampler2DShadow uShadowMap;
-uniform float uShadowTexel;
-uniform vec3 uShadowCentre;
-uniform float uShadowRadius;
 uniform vec3 uSunDir;
 uniform vec3 uSunColor;
 uniform vec3 uSkyAmbient;
 uniform vec3 uGroundAmbient;
 uniform vec3 uCameraPos;
-uniform bool uFogOn;
 uniform vec3 uFogColor;
 uniform vec2 uFogRange;
 uniform float uGrid;
 
-const vec2 kTaps[4] = vec2[](vec2(-0.75, -0.25), vec2(0.25, -0.75), vec2(0.75, 0.25), vec2(-0.25, 0.75));
+#if SHADOWS
+in vec4 vShadow;
+uniform sampler2DShadow uShadowMap;
+uniform float uShadowTexel;
+uniform vec3 uShadowCentre;
+uniform float uShadowRadius;
 
 float SunShadow() {
-  if (!uShadowsOn || !uReceiveShadows) return 1.0;
   vec3 p = vShadow.xyz / vShadow.w * 0.5 + 0.5;
   if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
+#if SHADOW_TAPS > 1
+  const vec2 kTaps[4] = vec2[](vec2(-0.75, -0.25), vec2(0.25, -0.75), vec2(0.75, 0.25), vec2(-0.25, 0.75));
   float lit = 0.0;
   for (int i = 0; i < 4; ++i) lit += texture(uShadowMap, vec3(p.xy + kTaps[i] * uShadowTexel, p.z));
   lit *= 0.25;
+#else
+  float lit = texture(uShadowMap, p);  // the map's linear filter still softens the edge
+#endif
   // Fade out towards the edge of the covered area instead of ending in a hard line.
   float edge = distance(vWorld, uShadowCentre) / uShadowRadius;
   return mix(lit, 1.0, smoothstep(0.8, 1.0, edge));
 }
+#endif
 
+#if GRID
 // Faint lines on the plane the surface mostly lies in; they fade where they would shimmer.
 float GridLine(vec3 n) {
   vec3 an = abs(n);
@@ -95,24 +106,33 @@ float GridLine(vec3 n) {
   float line = 1.0 - min(min(d.x, d.y), 1.0);
   return line * (1.0 - smoothstep(0.12, 0.45, max(w.x, w.y)));
 }
+#endif
 
 void main() {
   vec3 n = normalize(vNormal);
   if (!gl_FrontFacing) n = -n;
   vec3 base = uColor.rgb * vColor;
-  if (uGrid > 0.0) base *= 1.0 - 0.22 * GridLine(n);
+#if GRID
+  base *= 1.0 - 0.22 * GridLine(n);
+#endif
   vec3 color = base;
-  if (!uUnlit) {
-    float sun = max(dot(n, -uSunDir), 0.0) * SunShadow();
-    vec3 ambient = mix(uGroundAmbient, uSkyAmbient, n.y * 0.5 + 0.5);
-    vec3 h = normalize(normalize(uCameraPos - vWorld) - uSunDir);
-    float spec = pow(max(dot(n, h), 0.0), 48.0) * 0.2 * sun;
-    color = base * (ambient + uSunColor * sun) + uSunColor * spec;
-  }
-  if (uFogOn) {
-    float f = (distance(vWorld, uCameraPos) - uFogRange.x) / max(uFogRange.y - uFogRange.x, 1e-3);
-    color = mix(color, uFogColor, clamp(f, 0.0, 1.0));
-  }
+#if LIT
+  float sun = max(dot(n, -uSunDir), 0.0);
+#if SHADOWS
+  sun *= SunShadow();
+#endif
+  vec3 ambient = mix(uGroundAmbient, uSkyAmbient, n.y * 0.5 + 0.5);
+  vec3 h = normalize(normalize(uCameraPos - vWorld) - uSunDir);
+  // pow(x, 48) by squaring: x^16 * x^32.
+  float x = max(dot(n, h), 0.0);
+  float x2 = x * x, x4 = x2 * x2, x8 = x4 * x4, x16 = x8 * x8;
+  float spec = x16 * x16 * x16 * 0.2 * sun;
+  color = base * (ambient + uSunColor * sun) + uSunColor * spec;
+#endif
+#if FOG
+  float f = (distance(vWorld, uCameraPos) - uFogRange.x) / max(uFogRange.y - uFogRange.x, 1e-3);
+  color = mix(color, uFogColor, clamp(f, 0.0, 1.0));
+#endif
   fragColor = vec4(color, uColor.a);
 }
 )";
@@ -128,19 +148,15 @@ const char* kShadowFragment = R"(#version 330 core
 void main() {}
 )";
 
-// One triangle covering the screen; the sky is worked out per pixel from the view direction.
-const char* kSkyVertex = R"(#version 330 core
-out vec2 vNdc;
-void main() {
-  vec2 p = vec2((gl_VertexID << 1) & 2, gl_VertexID & 2) * 2.0 - 1.0;
-  vNdc = p;
-  gl_Position = vec4(p, 0.0, 1.0);
-}
-)";
+// A coarse grid over the screen at the far plane, drawn after the opaque pass so that only
+// pixels nothing else covered pay for it. The gradient and the sun's glow change slowly and
+// are worked out per grid corner; only the sun's small disc is worked out per pixel.
+constexpr int kSkyColumns = 16, kSkyRows = 24;
 
-const char* kSkyFragment = R"(#version 330 core
-in vec2 vNdc;
-out vec4 fragColor;
+const char* kSkyVertex = R"(#version 330 core
+out vec3 vDir;
+out vec3 vColor;
+uniform ivec2 uGrid;
 uniform vec3 uForward;
 uniform vec3 uRight;  // scaled by the half-width at unit depth
 uniform vec3 uUp;     // scaled by the half-height at unit depth
@@ -149,25 +165,46 @@ uniform vec3 uHorizon;
 uniform vec3 uGround;
 uniform vec3 uSunDir;
 uniform vec3 uSunColor;
+const ivec2 kCorner[6] = ivec2[](ivec2(0, 0), ivec2(1, 0), ivec2(1, 1), ivec2(0, 0), ivec2(1, 1), ivec2(0, 1));
 void main() {
-  vec3 dir = normalize(uForward + vNdc.x * uRight + vNdc.y * uUp);
+  int cell = gl_VertexID / 6;
+  ivec2 at = ivec2(cell % uGrid.x, cell / uGrid.x) + kCorner[gl_VertexID % 6];
+  vec2 p = vec2(at) / vec2(uGrid) * 2.0 - 1.0;
+  vDir = uForward + p.x * uRight + p.y * uUp;  // linear across the screen, so it interpolates exactly
+  vec3 dir = normalize(vDir);
   // Pale haze over the horizon that deepens to the zenith colour about 35 degrees up.
   float up = clamp(dir.y / 0.6, 0.0, 1.0);
   vec3 color = dir.y >= 0.0 ? mix(uHorizon, uTop, up * (2.0 - up))
                             : mix(uHorizon, uGround, clamp(-dir.y * 5.0, 0.0, 1.0));
   float s = max(dot(dir, -uSunDir), 0.0);
-  color += uSunColor * (pow(s, 900.0) * 1.5 + pow(s, 24.0) * 0.12);
-  fragColor = vec4(min(color, vec3(1.0)), 1.0);
+  float s8 = s * s; s8 *= s8; s8 *= s8;
+  vColor = color + uSunColor * (s8 * s8 * s8 * 0.12);  // glow: s^24
+  gl_Position = vec4(p, 1.0, 1.0);
+}
+)";
+
+const char* kSkyFragment = R"(#version 330 core
+in vec3 vDir;
+in vec3 vColor;
+out vec4 fragColor;
+uniform vec3 uSunDir;
+uniform vec3 uSunColor;
+void main() {
+  float disc = smoothstep(0.9955, 0.9985, dot(normalize(vDir), -uSunDir));
+  fragColor = vec4(min(vColor + uSunColor * (disc * 1.5), vec3(1.0)), 1.0);
 }
 )";
 
 // ---- GL objects ----
 
+// Which parts of the mesh shader a variant has.
+enum VariantBit : unsigned { kLit = 1, kGrid = 2, kShadows = 4, kFog = 8, kFourTaps = 16 };
+
 struct MeshProgram {
   GLuint id = 0;
-  GLint model, normalMatrix, viewProj, lightViewProj, normalOffset, color, unlit, receiveShadows, shadowsOn,
-      shadowMap, shadowTexel, shadowCentre, shadowRadius, sunDir, sunColor, skyAmbient, groundAmbient, cameraPos,
-      fogOn, fogColor, fogRange, grid;
+  unsigned frame = 0;  // the frame whose shared uniforms it holds
+  GLint model, normalMatrix, viewProj, lightViewProj, normalOffset, color, shadowMap, shadowTexel, shadowCentre,
+      shadowRadius, sunDir, sunColor, skyAmbient, groundAmbient, cameraPos, fogColor, fogRange, grid;
 };
 
 struct ShadowProgram {
@@ -177,7 +214,7 @@ struct ShadowProgram {
 
 struct SkyProgram {
   GLuint id = 0;
-  GLint forward, right, up, top, horizon, ground, sunDir, sunColor;
+  GLint grid, forward, right, up, top, horizon, ground, sunDir, sunColor;
 };
 
 struct GpuMesh {
@@ -210,7 +247,10 @@ struct SunView {
 
 struct RendererState {
   bool ready = false;
-  MeshProgram mesh;
+  std::unordered_map<unsigned, MeshProgram> meshPrograms;  // by variant bits
+  unsigned frame = 0;
+  const Camera* frameCamera = nullptr;
+  SunView frameSun;
   ShadowProgram shadow;
   SkyProgram sky;
   GLuint emptyVao = 0;
@@ -221,6 +261,13 @@ struct RendererState {
   std::mutex releaseMutex;  // meshes may be let go from any thread
   std::vector<unsigned> released;
   Renderer::Stats stats;
+  GraphicsQuality quality;
+  // The shadow map is kept between redraws (quality.shadowInterval) with the view it was drawn for.
+  int framesSinceShadow = 1 << 20;
+  SunView shadowView;
+  // Scratch lists reused every frame.
+  std::vector<DrawItem> items;
+  std::vector<const DrawItem*> opaque, blended;
 };
 
 RendererState& R() {
@@ -231,52 +278,28 @@ RendererState& R() {
 constexpr float kSunStrength = 0.82f;  // keeps fully lit pale faces short of white
 constexpr float kBoundsEpsilon = 1e-12f;
 
-GLuint CompileShader(GLenum type, const char* source, std::string& error) {
-  GLuint shader = glCreateShader(type);
-  glShaderSource(shader, 1, &source, nullptr);
-  glCompileShader(shader);
-  GLint ok = 0;
-  glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
-  if (!ok) {
-    char log[2048] = {};
-    glGetShaderInfoLog(shader, sizeof log, nullptr, log);
-    error = std::string("shader compile failed: ") + log;
-    glDeleteShader(shader);
-    return 0;
-  }
-  return shader;
+std::string VariantHeader(unsigned bits) {
+  std::string h = "#version 330 core\n";
+  h += std::string("#define LIT ") + (bits & kLit ? "1" : "0") + "\n";
+  h += std::string("#define GRID ") + (bits & kGrid ? "1" : "0") + "\n";
+  h += std::string("#define SHADOWS ") + (bits & kShadows ? "1" : "0") + "\n";
+  h += std::string("#define FOG ") + (bits & kFog ? "1" : "0") + "\n";
+  h += std::string("#define SHADOW_TAPS ") + (bits & kFourTaps ? "4" : "1") + "\n";
+  return h;
 }
 
-GLuint LinkProgram(const char* vertex, const char* fragment, std::string& error) {
-  GLuint vs = CompileShader(GL_VERTEX_SHADER, vertex, error);
-  if (!vs) return 0;
-  GLuint fs = CompileShader(GL_FRAGMENT_SHADER, fragment, error);
-  if (!fs) {
-    glDeleteShader(vs);
-    return 0;
-  }
-  GLuint program = glCreateProgram();
-  glAttachShader(program, vs);
-  glAttachShader(program, fs);
-  glLinkProgram(program);
-  glDeleteShader(vs);
-  glDeleteShader(fs);
-  GLint ok = 0;
-  glGetProgramiv(program, GL_LINK_STATUS, &ok);
-  if (!ok) {
-    char log[2048] = {};
-    glGetProgramInfoLog(program, sizeof log, nullptr, log);
-    error = std::string("shader link failed: ") + log;
-    glDeleteProgram(program);
-    return 0;
-  }
-  return program;
-}
-
-bool BuildPrograms(std::string& error) {
+// The program for a variant, compiled on first use; null when it does not compile.
+MeshProgram* MeshVariant(unsigned bits) {
   auto& r = R();
-  MeshProgram& m = r.mesh;
-  if (!(m.id = LinkProgram(kMeshVertex, kMeshFragment, error))) return false;
+  if (auto it = r.meshPrograms.find(bits); it != r.meshPrograms.end()) return it->second.id ? &it->second : nullptr;
+  MeshProgram& m = r.meshPrograms[bits];
+  std::string error;
+  std::string header = VariantHeader(bits);
+  m.id = LinkProgram((header + kMeshVertex).c_str(), (header + kMeshFragment).c_str(), error);
+  if (!m.id) {
+    Log::Error("Renderer: mesh shader variant " + std::to_string(bits) + ": " + error);
+    return nullptr;
+  }
   auto u = [&](const char* name) { return glGetUniformLocation(m.id, name); };
   m.model = u("uModel");
   m.normalMatrix = u("uNormalMatrix");
@@ -284,9 +307,6 @@ bool BuildPrograms(std::string& error) {
   m.lightViewProj = u("uLightViewProj");
   m.normalOffset = u("uNormalOffset");
   m.color = u("uColor");
-  m.unlit = u("uUnlit");
-  m.receiveShadows = u("uReceiveShadows");
-  m.shadowsOn = u("uShadowsOn");
   m.shadowMap = u("uShadowMap");
   m.shadowTexel = u("uShadowTexel");
   m.shadowCentre = u("uShadowCentre");
@@ -296,11 +316,20 @@ bool BuildPrograms(std::string& error) {
   m.skyAmbient = u("uSkyAmbient");
   m.groundAmbient = u("uGroundAmbient");
   m.cameraPos = u("uCameraPos");
-  m.fogOn = u("uFogOn");
   m.fogColor = u("uFogColor");
   m.fogRange = u("uFogRange");
   m.grid = u("uGrid");
+  return &m;
+}
 
+bool BuildPrograms(std::string& error) {
+  auto& r = R();
+  // The common looks are compiled now, so that a broken driver shows at start.
+  for (unsigned bits : {kLit | kShadows | kFog, kLit | kGrid | kShadows | kFog})
+    if (!MeshVariant(bits)) {
+      error = "mesh shaders do not compile";
+      return false;
+    }
   ShadowProgram& s = r.shadow;
   if (!(s.id = LinkProgram(kShadowVertex, kShadowFragment, error))) return false;
   s.model = glGetUniformLocation(s.id, "uModel");
@@ -309,6 +338,7 @@ bool BuildPrograms(std::string& error) {
   SkyProgram& k = r.sky;
   if (!(k.id = LinkProgram(kSkyVertex, kSkyFragment, error))) return false;
   auto v = [&](const char* name) { return glGetUniformLocation(k.id, name); };
+  k.grid = v("uGrid");
   k.forward = v("uForward");
   k.right = v("uRight");
   k.up = v("uUp");
@@ -331,7 +361,7 @@ void DestroyShadowMap() {
 // Keeps the shadow map at the size the settings ask for; false when shadows cannot be drawn.
 bool EnsureShadowMap() {
   auto& r = R();
-  int size = std::clamp(RenderSettings::shadowMapSize, 256, 8192);
+  int size = std::clamp(R().quality.shadowMapSize, 256, 8192);
   if (r.shadowFbo && r.shadowSize == size) return true;
   DestroyShadowMap();
   glGenTextures(1, &r.shadowTexture);
@@ -468,9 +498,8 @@ bool SphereVisible(const Planes& planes, glm::vec3 centre, float radius) {
   return true;
 }
 
-std::vector<DrawItem> CollectItems(glm::vec3 cameraPos) {
-  std::vector<DrawItem> items;
-  items.reserve(MeshRenderer::all().size());
+void CollectItems(glm::vec3 cameraPos, std::vector<DrawItem>& items) {
+  items.clear();
   for (MeshRenderer* renderer : MeshRenderer::all()) {
     if (!renderer->mesh || renderer->IsDestroyRequested() || renderer->gameObject()->IsDestroyRequested()) continue;
     if (renderer->mesh->indices.empty()) continue;
@@ -483,7 +512,6 @@ std::vector<DrawItem> CollectItems(glm::vec3 cameraPos) {
                             glm::length(glm::vec3(model[2]))});
     items.push_back({renderer, gpu, model, centre, gpu->radius * scale, glm::distance(centre, cameraPos)});
   }
-  return items;
 }
 
 // ---- sun ----
@@ -495,12 +523,14 @@ SunView SunFor(const Camera& camera) {
   if (glm::length(sun.direction) < 1e-6f) sun.direction = glm::vec3(0, -1, 0);
   sun.direction = glm::normalize(sun.direction);
   sun.color = (light ? light->color * light->intensity : RenderSettings::defaultSunColor) * kSunStrength;
-  sun.shadows = (light ? light->shadows : true) && RenderSettings::shadowDistance > 0 && EnsureShadowMap();
+  sun.shadows = (light ? light->shadows : true) && RenderSettings::shadowDistance > 0 &&
+                R().quality.shadowDistance > 0 && R().quality.shadowMapSize > 0 && EnsureShadowMap();
   if (!sun.shadows) return sun;
 
   // The smallest sphere around the part of the view that gets shadows.
   float nearPlane = camera.nearClipPlane;
-  float farPlane = std::max(std::min(RenderSettings::shadowDistance, camera.farClipPlane), nearPlane + 1);
+  float reach = std::min(RenderSettings::shadowDistance, R().quality.shadowDistance);
+  float farPlane = std::max(std::min(reach, camera.farClipPlane), nearPlane + 1);
   float tanV = std::tan(glm::radians(camera.fieldOfView) * 0.5f);
   float k2 = tanV * tanV * (1 + camera.aspect() * camera.aspect());
   float along = std::min((1 + k2) * (farPlane + nearPlane) * 0.5f, farPlane);
@@ -550,13 +580,16 @@ void ShadowPass(const std::vector<DrawItem>& items, const SunView& sun) {
 
 // ---- camera pass ----
 
-void DrawSky(const Camera& camera, const SunView& sun) {
+// Behind the opaque pass the sky is tested against depth and fills only what is left;
+// drawn first it covers everything, tested against nothing.
+void DrawSky(const Camera& camera, const SunView& sun, bool behindOpaque) {
   auto& r = R();
   const Transform& t = camera.transform();
   float tanV = std::tan(glm::radians(camera.fieldOfView) * 0.5f);
   glm::vec3 forward = t.forward(), right = t.right() * tanV * camera.aspect(), up = t.up() * tanV;
   glm::vec3 ground = RenderSettings::fog ? RenderSettings::fogColor * 0.92f : RenderSettings::skyHorizon * 0.8f;
   glUseProgram(r.sky.id);
+  glUniform2i(r.sky.grid, kSkyColumns, kSkyRows);
   glUniform3fv(r.sky.forward, 1, glm::value_ptr(forward));
   glUniform3fv(r.sky.right, 1, glm::value_ptr(right));
   glUniform3fv(r.sky.up, 1, glm::value_ptr(up));
@@ -565,31 +598,46 @@ void DrawSky(const Camera& camera, const SunView& sun) {
   glUniform3fv(r.sky.ground, 1, glm::value_ptr(ground));
   glUniform3fv(r.sky.sunDir, 1, glm::value_ptr(sun.direction));
   glUniform3fv(r.sky.sunColor, 1, glm::value_ptr(sun.color));
-  glDisable(GL_DEPTH_TEST);
+  if (behindOpaque) {
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+  } else {
+    glDisable(GL_DEPTH_TEST);
+  }
   glDisable(GL_CULL_FACE);
   glDepthMask(GL_FALSE);
   glBindVertexArray(r.emptyVao);
-  glDrawArrays(GL_TRIANGLES, 0, 3);
+  glDrawArrays(GL_TRIANGLES, 0, kSkyColumns * kSkyRows * 6);
   glBindVertexArray(0);
   glDepthMask(GL_TRUE);
   glEnable(GL_DEPTH_TEST);
   glEnable(GL_CULL_FACE);
 }
 
-void SetFrameUniforms(const Camera& camera, const SunView& sun) {
+// The frame's camera and sun; each variant picks them up when it is first used in the frame.
+void BeginMeshFrame(const Camera& camera, const SunView& sun) {
   auto& r = R();
-  const MeshProgram& m = r.mesh;
+  ++r.frame;
+  r.frameCamera = &camera;
+  r.frameSun = sun;
+  glActiveTexture(GL_TEXTURE0);
+  glBindTexture(GL_TEXTURE_2D, sun.shadows ? r.shadowTexture : 0);
+}
+
+void SetFrameUniforms(MeshProgram& m) {
+  auto& r = R();
+  m.frame = r.frame;
+  const Camera& camera = *r.frameCamera;
+  const SunView& sun = r.frameSun;
   glm::mat4 viewProj = camera.ProjectionMatrix() * camera.ViewMatrix();
   glm::vec3 cameraPos = camera.transform().position();
   glm::vec3 skyAmbient = RenderSettings::ambient;
   glm::vec3 groundAmbient = RenderSettings::ambient * 0.6f;
   glm::vec2 fogRange(RenderSettings::fogStart, RenderSettings::fogEnd);
   float texel = sun.shadows ? 1.0f / static_cast<float>(r.shadowSize) : 0.0f;
-  glUseProgram(m.id);
   glUniformMatrix4fv(m.viewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
   glUniformMatrix4fv(m.lightViewProj, 1, GL_FALSE, glm::value_ptr(sun.viewProj));
   glUniform1f(m.normalOffset, sun.shadows ? 2 * sun.radius * texel * 1.5f : 0.0f);
-  glUniform1i(m.shadowsOn, sun.shadows ? 1 : 0);
   glUniform1i(m.shadowMap, 0);
   glUniform1f(m.shadowTexel, texel);
   glUniform3fv(m.shadowCentre, 1, glm::value_ptr(sun.centre));
@@ -599,19 +647,39 @@ void SetFrameUniforms(const Camera& camera, const SunView& sun) {
   glUniform3fv(m.skyAmbient, 1, glm::value_ptr(skyAmbient));
   glUniform3fv(m.groundAmbient, 1, glm::value_ptr(groundAmbient));
   glUniform3fv(m.cameraPos, 1, glm::value_ptr(cameraPos));
-  glUniform1i(m.fogOn, RenderSettings::fog ? 1 : 0);
   glUniform3fv(m.fogColor, 1, glm::value_ptr(RenderSettings::fogColor));
   glUniform2fv(m.fogRange, 1, glm::value_ptr(fogRange));
-  glActiveTexture(GL_TEXTURE0);
-  glBindTexture(GL_TEXTURE_2D, sun.shadows ? r.shadowTexture : 0);
+}
+
+unsigned VariantOf(const MeshRenderer& renderer) {
+  auto& r = R();
+  unsigned bits = 0;
+  if (!renderer.unlit) bits |= kLit;
+  if (renderer.gridSpacing > 0) bits |= kGrid;
+  if (!renderer.unlit && renderer.receiveShadows && r.frameSun.shadows) bits |= kShadows;
+  if (RenderSettings::fog) bits |= kFog;
+  if ((bits & kShadows) && r.quality.shadowTaps > 1) bits |= kFourTaps;
+  return bits;
 }
 
 void DrawItems(const std::vector<const DrawItem*>& items) {
   auto& r = R();
-  const MeshProgram& m = r.mesh;
   GLuint boundVao = 0;
+  MeshProgram* bound = nullptr;
+  unsigned boundBits = ~0u;
   for (const DrawItem* item : items) {
     const MeshRenderer& renderer = *item->renderer;
+    unsigned bits = VariantOf(renderer);
+    if (bits != boundBits) {
+      boundBits = bits;
+      bound = MeshVariant(bits);
+      if (bound) {
+        glUseProgram(bound->id);
+        if (bound->frame != r.frame) SetFrameUniforms(*bound);
+      }
+    }
+    if (!bound) continue;
+    const MeshProgram& m = *bound;
     glm::mat3 linear(item->model);
     glm::mat3 normalMatrix = glm::transpose(glm::inverse(linear));
     // A mirrored transform turns the winding round.
@@ -624,8 +692,6 @@ void DrawItems(const std::vector<const DrawItem*>& items) {
     glUniformMatrix4fv(m.model, 1, GL_FALSE, glm::value_ptr(item->model));
     glUniformMatrix3fv(m.normalMatrix, 1, GL_FALSE, glm::value_ptr(normalMatrix));
     glUniform4fv(m.color, 1, glm::value_ptr(renderer.color));
-    glUniform1i(m.unlit, renderer.unlit ? 1 : 0);
-    glUniform1i(m.receiveShadows, renderer.receiveShadows ? 1 : 0);
     glUniform1f(m.grid, std::max(renderer.gridSpacing, 0.0f));
     glDrawElements(GL_TRIANGLES, item->gpu->count, GL_UNSIGNED_INT, nullptr);
     ++r.stats.drawn;
@@ -634,26 +700,33 @@ void DrawItems(const std::vector<const DrawItem*>& items) {
   glFrontFace(GL_CW);
 }
 
-void CameraPass(const Camera& camera, const std::vector<DrawItem>& items, const SunView& sun) {
+// Splits what the camera sees into opaque pieces, nearest first (hidden pixels are then
+// rejected by the depth test before they are shaded), and blended ones, farthest first.
+void SortVisible(const Camera& camera, const std::vector<DrawItem>& items) {
   auto& r = R();
   Planes planes = FrustumPlanes(camera.ProjectionMatrix() * camera.ViewMatrix());
-  std::vector<const DrawItem*> opaque, blended;
+  r.opaque.clear();
+  r.blended.clear();
   for (const DrawItem& item : items) {
     if (!SphereVisible(planes, item.centre, item.radius)) {
       ++r.stats.culled;
       continue;
     }
-    (item.renderer->color.a < 1 ? blended : opaque).push_back(&item);
+    (item.renderer->color.a < 1 ? r.blended : r.opaque).push_back(&item);
   }
-  std::sort(opaque.begin(), opaque.end(), [](const DrawItem* a, const DrawItem* b) { return a->gpu->vao < b->gpu->vao; });
-  std::sort(blended.begin(), blended.end(),
+  // Large pieces around the camera (the ground) count by their nearest point.
+  auto near = [](const DrawItem* d) { return std::max(d->distance - d->radius, 0.0f); };
+  std::sort(r.opaque.begin(), r.opaque.end(), [&](const DrawItem* a, const DrawItem* b) { return near(a) < near(b); });
+  std::sort(r.blended.begin(), r.blended.end(),
             [](const DrawItem* a, const DrawItem* b) { return a->distance > b->distance; });
-  SetFrameUniforms(camera, sun);
-  DrawItems(opaque);
+}
+
+void TransparentPass() {
+  auto& r = R();
   glEnable(GL_BLEND);
   glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
   glDepthMask(GL_FALSE);
-  DrawItems(blended);
+  DrawItems(r.blended);
   glDepthMask(GL_TRUE);
   glDisable(GL_BLEND);
 }
@@ -676,7 +749,7 @@ void ResetState(int width, int height) {
 bool Renderer::Init(std::string& error) {
   auto& r = R();
   if (r.ready) return true;
-  if (!BuildPrograms(error)) {
+  if (!BuildPrograms(error) || !PostEffects::Init(error)) {
     Shutdown();
     return false;
   }
@@ -700,12 +773,16 @@ void Renderer::Shutdown() {
   }
   r.meshes.clear();
   DestroyShadowMap();
-  for (GLuint* program : {&r.mesh.id, &r.shadow.id, &r.sky.id}) {
+  for (auto& [bits, program] : r.meshPrograms)
+    if (program.id) glDeleteProgram(program.id);
+  r.meshPrograms.clear();
+  for (GLuint* program : {&r.shadow.id, &r.sky.id}) {
     if (*program) glDeleteProgram(*program);
     *program = 0;
   }
   if (r.emptyVao) glDeleteVertexArrays(1, &r.emptyVao);
   r.emptyVao = 0;
+  PostEffects::Shutdown();
   r.ready = false;
 }
 
@@ -727,19 +804,59 @@ void Renderer::DrawScene(Camera* camera, int width, int height) {
     r.stats.meshesOnGpu = static_cast<int>(r.meshes.size());
     return;
   }
-  std::vector<DrawItem> items = CollectItems(camera->transform().position());
+  CollectItems(camera->transform().position(), r.items);
   SunView sun = SunFor(*camera);
   if (sun.shadows) {
-    ShadowPass(items, sun);
-    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(target));
-    ResetState(width, height);
+    // Between redraws the map and the view it was drawn from stay as they were.
+    if (++r.framesSinceShadow >= std::max(r.quality.shadowInterval, 1)) {
+      PassTiming::Scope timing(RenderPass::Shadow);
+      ShadowPass(r.items, sun);
+      r.shadowView = sun;
+      r.framesSinceShadow = 0;
+      glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(target));
+      ResetState(width, height);
+    } else {
+      sun.viewProj = r.shadowView.viewProj;
+      sun.centre = r.shadowView.centre;
+      sun.radius = r.shadowView.radius;
+    }
   }
-  glm::vec4 background = camera->backgroundColor;
-  glClearColor(background.r, background.g, background.b, background.a);
-  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-  if (camera->clearSky) DrawSky(*camera, sun);
-  CameraPass(*camera, items, sun);
+  bool sky = camera->clearSky;
+  bool skyFirst = sky && r.quality.skyFirst;
+  {
+    PassTiming::Scope timing(RenderPass::Clear);
+    glm::vec4 background = camera->backgroundColor;
+    glClearColor(background.r, background.g, background.b, background.a);
+    // A sky drawn first covers every pixel: only depth needs clearing then.
+    glClear(skyFirst ? GL_DEPTH_BUFFER_BIT : GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  }
+  SortVisible(*camera, r.items);
+  if (skyFirst) {
+    PassTiming::Scope timing(RenderPass::Sky);
+    DrawSky(*camera, sun, false);
+  }
+  {
+    PassTiming::Scope timing(RenderPass::Opaque);
+    BeginMeshFrame(*camera, sun);
+    DrawItems(r.opaque);
+  }
+  if (sky && !skyFirst) {
+    PassTiming::Scope timing(RenderPass::Sky);
+    DrawSky(*camera, sun, true);
+  }
+  {
+    PassTiming::Scope timing(RenderPass::Transparent);
+    TransparentPass();
+  }
   glUseProgram(0);
   glBindTexture(GL_TEXTURE_2D, 0);
   r.stats.meshesOnGpu = static_cast<int>(r.meshes.size());
 }
+
+void Renderer::SetQuality(const GraphicsQuality& quality) {
+  auto& r = R();
+  r.quality = quality;
+  r.framesSinceShadow = 1 << 20;  // redraw the shadow map at once
+}
+
+const GraphicsQuality& Renderer::quality() { return R().quality; }

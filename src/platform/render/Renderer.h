@@ -1,12 +1,17 @@
 #pragma once
-// Draws the 3D scene with OpenGL 3.3: the sky gradient, then every listed MeshRenderer from a
-// camera, lit by the sun (the first active Light, else RenderSettings' default sun) with a
-// sky/ground ambient, optional sun shadows and distance fog. Meshes go to the GPU on first
-// draw (one vertex array per mesh) and again when their revision changes.
+// Draws the 3D scene with OpenGL 3.3 in passes: the sun's shadow map, the opaque meshes nearest
+// first, the sky gradient behind them, then the blended meshes farthest first. Every listed
+// MeshRenderer is drawn from a camera, lit by the sun (the first active Light, else
+// RenderSettings' default sun) with a sky/ground ambient, optional sun shadows and distance
+// fog. Meshes go to the GPU on first draw (one vertex array per mesh) and again when their
+// revision changes. The graphics quality sets the costs (shadow map, filtering); the window
+// applies the rest of it (multisampling, edge smoothing, resolution scale).
 //
 // Everything here needs a current GL context: only the desktop host calls it, after its window
 // opened. Headless runs never reach this file.
 #include <string>
+
+#include "platform/render/GraphicsQuality.h"
 
 class Camera;
 
@@ -30,4 +35,8 @@ class Renderer {
     int meshesOnGpu = 0;
   };
   static Stats lastStats();
+
+  // Takes effect from the next frame; works with or without a context.
+  static void SetQuality(const GraphicsQuality& quality);
+  static const GraphicsQuality& quality();
 };

@@ -20,6 +20,9 @@ struct FontSlot {
 struct FontSet {
   ImGuiContext* context = nullptr;  // the context the slots belong to
   std::vector<FontSlot> slots;      // by size
+  bool cjkDeferred = false;         // the Japanese glyphs were left out until needed
+  bool cjkAsked = false;            // and text has asked for one since
+  bool cjkForced = false;           // the next build includes them
   bool ready() const { return context && context == ImGui::GetCurrentContext() && !slots.empty(); }
 };
 
@@ -40,16 +43,19 @@ const ImWchar kLatinRanges[] = {
     0,
 };
 
-// A file's bytes in ImGui's allocator, so that the atlas can own and free them.
-struct FontFile {
-  void* data = nullptr;
-  int size = 0;
-};
+// A font file's bytes, read in one go. The atlas only borrows them while it builds; once
+// built it keeps the glyphs alone and the bytes are let go.
+using FontBytes = std::vector<char>;
 
-std::optional<std::vector<char>> ReadAll(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
+std::optional<FontBytes> ReadAll(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary | std::ios::ate);
   if (!in) return std::nullopt;
-  return std::vector<char>(std::istreambuf_iterator<char>(in), {});
+  std::streamoff size = in.tellg();
+  if (size <= 0) return std::nullopt;
+  FontBytes bytes(static_cast<std::size_t>(size));
+  in.seekg(0);
+  if (!in.read(bytes.data(), size)) return std::nullopt;
+  return bytes;
 }
 
 std::optional<std::filesystem::path> FindFont(const std::vector<std::filesystem::path>& candidates) {
@@ -66,27 +72,20 @@ std::vector<std::filesystem::path> Candidates(const char* file, std::initializer
   return out;
 }
 
-FontFile Copy(const std::vector<char>& bytes) {
-  FontFile f;
-  f.size = static_cast<int>(bytes.size());
-  f.data = ImGui::MemAlloc(bytes.size());
-  std::copy(bytes.begin(), bytes.end(), static_cast<char*>(f.data));
-  return f;
-}
-
-ImFont* AddFont(const std::vector<char>& bytes, float size, const ImWchar* ranges, bool merge, int fontNo,
+ImFont* AddFont(const FontBytes& bytes, float size, const ImWchar* ranges, bool merge, int fontNo,
                 int oversample) {
   ImFontConfig cfg;
   cfg.MergeMode = merge;
   cfg.FontNo = fontNo;
   cfg.OversampleH = oversample;
   cfg.OversampleV = 1;
-  FontFile f = Copy(bytes);
-  return ImGui::GetIO().Fonts->AddFontFromMemoryTTF(f.data, f.size, size, &cfg, ranges);
+  cfg.FontDataOwnedByAtlas = false;  // the same bytes serve every size; LoadedFiles frees them
+  return ImGui::GetIO().Fonts->AddFontFromMemoryTTF(const_cast<char*>(bytes.data()), static_cast<int>(bytes.size()),
+                                                    size, &cfg, ranges);
 }
 
 struct LoadedFiles {
-  std::vector<char> regular, bold, cjk;
+  FontBytes regular, bold, cjk;
 };
 
 // Adds every slot to the atlas and builds it; false when the atlas does not build.
@@ -113,7 +112,11 @@ bool BuildAtlas(const FontOptions& o, const LoadedFiles& files, bool withCjk) {
     if (o.bold && !files.bold.empty())
       set.slots.push_back({AddFont(files.bold, size, kLatinRanges, false, 0, oversample), size, true, false});
   }
-  if (atlas.Build()) return true;
+  if (atlas.Build()) {
+    // The glyphs are in the atlas now; the fonts' bytes are not needed any more.
+    atlas.ClearInputData();
+    return true;
+  }
   atlas.Clear();
   set.slots.clear();
   return false;
@@ -152,6 +155,7 @@ const ImFont* PickFont(char32_t c, float size, bool bold, bool& fakeBold) {
   }
   if (!slot) return ImGui::GetFont();
   auto wc = static_cast<ImWchar>(c <= 0xFFFF ? c : 0xFFFD);
+  if (c >= 0x80 && set.cjkDeferred && !slot->font->FindGlyphNoFallback(wc)) set.cjkAsked = true;
   if (c >= 0x80 && !slot->font->FindGlyphNoFallback(wc)) {
     if (const FontSlot* cjk = nearest([](const FontSlot& s) { return s.cjk; });
         cjk && cjk->font->FindGlyphNoFallback(wc)) {
@@ -203,7 +207,9 @@ const ImGuiTextMetrics& DrawMetrics() {
 void UiSystem::InitFonts() { InitFonts(FontOptions{}); }
 
 void UiSystem::InitFonts(const FontOptions& options) {
+  bool cjkNow = !options.cjkWhenNeeded || Fonts().cjkAsked || Fonts().cjkForced;
   ResetFonts();
+  Fonts().cjkForced = cjkNow && options.cjkWhenNeeded;
   if (!ImGui::GetCurrentContext()) {
     Log::Warning("[UI] InitFonts: no ImGui context; text uses the default font");
     return;
@@ -222,7 +228,7 @@ void UiSystem::InitFonts(const FontOptions& options) {
   auto name = [](const std::optional<std::filesystem::path>& p, const char* fallback) {
     return p ? p->string() : std::string(fallback);
   };
-  if (regular) files.regular = ReadAll(*regular).value_or(std::vector<char>{});
+  if (regular) files.regular = ReadAll(*regular).value_or(FontBytes{});
   if (files.regular.empty() || options.sizes.empty()) {
     if (files.regular.empty()) Log::Warning("[UI] Font " + name(regular, "DejaVuSans.ttf") + " not found; using ImGui's default font");
     else Log::Warning("[UI] No font sizes asked for; using ImGui's default font");
@@ -230,11 +236,13 @@ void UiSystem::InitFonts(const FontOptions& options) {
     return;
   }
   if (options.bold) {
-    if (bold) files.bold = ReadAll(*bold).value_or(std::vector<char>{});
+    if (bold) files.bold = ReadAll(*bold).value_or(FontBytes{});
     if (files.bold.empty()) Log::Warning("[UI] Font " + name(bold, "DejaVuSans-Bold.ttf") + " not found; bold is drawn thicker");
   }
-  if (options.cjk) {
-    if (cjk) files.cjk = ReadAll(*cjk).value_or(std::vector<char>{});
+  if (options.cjk && !cjkNow) {
+    Fonts().cjkDeferred = true;
+  } else if (options.cjk) {
+    if (cjk) files.cjk = ReadAll(*cjk).value_or(FontBytes{});
     if (files.cjk.empty())
       Log::Warning("[UI] Font " + name(cjk, "NotoSansCJK-Regular.ttc") + " not found; Japanese text cannot be shown");
   }
@@ -245,7 +253,9 @@ void UiSystem::InitFonts(const FontOptions& options) {
     if (!withCjk || !BuildAtlas(options, files, false)) {
       Log::Warning("[UI] Font atlas failed to build; using ImGui's default font");
       ImGui::GetIO().Fonts->AddFontDefault();
+      bool forced = Fonts().cjkForced;
       Fonts() = FontSet{};
+      Fonts().cjkForced = forced;
       return;
     }
   }
@@ -257,8 +267,12 @@ void UiSystem::InitFonts(const FontOptions& options) {
 }
 
 void UiSystem::ResetFonts() {
+  bool forced = Fonts().cjkForced;
   Fonts() = FontSet{};
+  Fonts().cjkForced = forced;
   SetActiveTextMetrics(nullptr);
 }
 
 bool UiSystem::fontsReady() { return Fonts().ready(); }
+
+bool UiSystem::fontsStale() { return Fonts().cjkDeferred && Fonts().cjkAsked; }

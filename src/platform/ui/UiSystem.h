@@ -61,6 +61,9 @@ struct FontOptions {
   std::vector<float> cjkSizes{36};           // sizes that also get the Japanese glyphs
   bool bold = true;
   bool cjk = true;
+  // Japanese glyphs (thousands of them, the slow part of building the atlas) are left out
+  // until text asks for one; fontsStale() then turns true until InitFonts builds them in.
+  bool cjkWhenNeeded = false;
   // Font files; empty ones are looked for in content/fonts, then in the system's font folders.
   std::filesystem::path regularFile, boldFile, cjkFile;
 };
@@ -84,6 +87,8 @@ class UiSystem {
   // Forgets the loaded fonts; call before destroying the ImGui context.
   static void ResetFonts();
   static bool fontsReady();
+  // Text needed glyphs that were left out; InitFonts again (with the same options) adds them.
+  static bool fontsStale();
 
   // ---- Input ---------------------------------------------------------------------------------
   // Reads the mouse (or first touch) from Input and delivers it.

@@ -1,0 +1,50 @@
+#include "platform/render/GraphicsQuality.h"
+
+GraphicsQuality GraphicsQuality::For(QualityLevel level, bool softwareGpu) {
+  GraphicsQuality q;
+  if (!softwareGpu) {
+    // A real GPU: multisampling costs little, and its early depth test makes the sky cheapest
+    // behind the opaque pass. Low already has the full look.
+    q.msaaSamples = level == QualityLevel::Ultra ? 8 : 4;
+    q.fxaa = false;
+    q.shadowMapSize = level >= QualityLevel::High ? 4096 : 2048;
+    q.shadowTaps = 4;
+    q.shadowDistance = 90;
+    q.skyFirst = false;
+    return q;
+  }
+  // A software rasteriser is bound by the pixels it fills: every full-screen pass, every
+  // extra sample and every shadow lookup shows in the frame time.
+  switch (level) {
+    case QualityLevel::Low:
+      break;
+    case QualityLevel::Medium:
+      q.shadowMapSize = 2048;
+      q.shadowTaps = 4;
+      q.shadowDistance = 90;
+      break;
+    case QualityLevel::High:
+      q.shadowMapSize = 2048;
+      q.shadowTaps = 4;
+      q.shadowDistance = 90;
+      q.fxaa = true;
+      break;
+    case QualityLevel::Ultra:
+      q.shadowMapSize = 4096;
+      q.shadowTaps = 4;
+      q.shadowDistance = 90;
+      q.msaaSamples = 4;
+      break;
+  }
+  return q;
+}
+
+const char* GraphicsQuality::Name(QualityLevel level) {
+  switch (level) {
+    case QualityLevel::Low: return "Low";
+    case QualityLevel::Medium: return "Medium";
+    case QualityLevel::High: return "High";
+    case QualityLevel::Ultra: return "Ultra";
+  }
+  return "?";
+}

@@ -1,0 +1,57 @@
+// The graphics-quality presets: what each level turns on for a software rasteriser and for a
+// real GPU, and that the renderer takes a preset as a whole.
+#include <gtest/gtest.h>
+
+#include "platform/render/GraphicsQuality.h"
+#include "platform/render/Renderer.h"
+
+namespace {
+
+constexpr QualityLevel kLevels[] = {QualityLevel::Low, QualityLevel::Medium, QualityLevel::High, QualityLevel::Ultra};
+
+TEST(GraphicsQualityTest, SoftwareLowLeavesOutWhatItCannotAffordAndHigherLevelsAddItBack) {
+  GraphicsQuality low = GraphicsQuality::For(QualityLevel::Low, true);
+  EXPECT_EQ(low.msaaSamples, 1);
+  EXPECT_FALSE(low.fxaa);
+  EXPECT_EQ(low.shadowMapSize, 1024);
+  EXPECT_EQ(low.shadowTaps, 1);
+  EXPECT_TRUE(low.skyFirst);
+  EXPECT_FLOAT_EQ(low.renderScale, 1.0f) << "the picture keeps the window's sharpness";
+  EXPECT_GT(low.shadowDistance, 0.0f) << "shadows stay on";
+
+  const GraphicsQuality* previous = nullptr;
+  GraphicsQuality presets[4];
+  for (int i = 0; i < 4; ++i) {
+    presets[i] = GraphicsQuality::For(kLevels[i], true);
+    if (previous) {
+      EXPECT_GE(presets[i].shadowMapSize, previous->shadowMapSize) << GraphicsQuality::Name(kLevels[i]);
+      EXPECT_GE(presets[i].shadowTaps, previous->shadowTaps) << GraphicsQuality::Name(kLevels[i]);
+      EXPECT_FALSE(presets[i] == *previous) << GraphicsQuality::Name(kLevels[i]) << " differs from the level below";
+    }
+    previous = &presets[i];
+  }
+  EXPECT_TRUE(presets[2].fxaa) << "High smooths edges";
+  EXPECT_GT(presets[3].msaaSamples, 1) << "Ultra multisamples";
+}
+
+TEST(GraphicsQualityTest, ARealGpuGetsTheFullLookAtEveryLevel) {
+  for (QualityLevel level : kLevels) {
+    GraphicsQuality q = GraphicsQuality::For(level, false);
+    EXPECT_GE(q.msaaSamples, 4) << GraphicsQuality::Name(level);
+    EXPECT_FALSE(q.fxaa) << GraphicsQuality::Name(level);
+    EXPECT_GE(q.shadowMapSize, 2048) << GraphicsQuality::Name(level);
+    EXPECT_EQ(q.shadowTaps, 4) << GraphicsQuality::Name(level);
+    EXPECT_FALSE(q.skyFirst) << GraphicsQuality::Name(level) << ": early depth tests make the sky cheapest last";
+  }
+}
+
+TEST(GraphicsQualityTest, TheRendererTakesAPresetWholeWithoutAContext) {
+  GraphicsQuality keep = Renderer::quality();
+  GraphicsQuality ultra = GraphicsQuality::For(QualityLevel::Ultra, true);
+  Renderer::SetQuality(ultra);
+  EXPECT_TRUE(Renderer::quality() == ultra);
+  Renderer::SetQuality(keep);
+  EXPECT_TRUE(Renderer::quality() == keep);
+}
+
+}  // namespace
