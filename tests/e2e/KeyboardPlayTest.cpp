@@ -32,12 +32,21 @@ void ExpectInOrder(const std::string& text, const std::vector<std::string>& expe
 }
 
 
-// From the menu to the menu again. The first focus of the level list is its first level, of the
-// driver choice its Play button; the driver (first slot) walks forward, then across to the car
-// of the first slot, gets in with E and holds the throttle to the finish.
+// From the menu to the menu again. Each screen's focus opens on its main action: Play, the ramp
+// mode, the level to play next, the level detail's Play, the driver choice's Play. The driver
+// (first slot) walks forward, then across to the car of the first slot, gets in with E and holds
+// the throttle to the finish. The first finish brings the new-car popup (OK), then the level
+// complete screen, where Left twice goes from Next over Replay to Home. In a window the first Play
+// also brings the open interstitial, whose Close takes Esc ({after-play}).
 const std::string kLevelByKeyboard = R"(
 wait-log OnSceneLoaded: MainMenu
 wait 2
+press Return
+{after-play}wait 1.5
+press Return
+wait 1.5
+press Return
+wait 1.5
 press Return
 wait-log OnSceneLoaded: SS0_LV0
 wait 2
@@ -60,7 +69,12 @@ screenshot {dir}/driving.png
 wait-log Play --> WaitComplete
 release W
 wait-log WaitComplete --> Complete
-wait 1
+wait 2
+press Return
+wait 6
+screenshot {dir}/level-complete.png
+press Left
+press Left
 press Return
 wait-log OnSceneLoaded: MainMenu
 wait 1.5
@@ -68,9 +82,13 @@ screenshot {dir}/back-in-menu.png
 quit
 )";
 
-std::string WithDir(std::string script, const std::string& dir) {
-  for (std::size_t at; (at = script.find("{dir}")) != std::string::npos;) script.replace(at, 5, dir);
-  return script;
+std::string Replaced(std::string text, const std::string& what, const std::string& with) {
+  for (std::size_t at = 0; (at = text.find(what, at)) != std::string::npos; at += with.size()) text.replace(at, what.size(), with);
+  return text;
+}
+
+std::string WithDir(const std::string& script, const std::string& dir, const std::string& afterPlay = "") {
+  return Replaced(Replaced(script, "{dir}", dir), "{after-play}", afterPlay);
 }
 
 void ExpectPlayedToTheMenu(const std::string& log, const std::string& dataDir) {
@@ -97,27 +115,29 @@ TEST(KeyboardPlay, InAWindowThroughConsentAndTheTestAdToALevelAndBack) {
   if (!DisplayTestsWanted()) GTEST_SKIP() << "set AIRTIME_DISPLAY_TESTS=1 with a DISPLAY to open a window";
   TempDir dir;
   std::string script = dir.File("keys.txt"), log = dir.File("run.log");
-  // The consent dialog takes Return on its first button (Consent); the test ad's Close takes Esc.
+  // The consent dialog takes Return on its first button (Consent); the app-open test ad's Close
+  // takes Esc.
   WriteFile(script, WithDir(R"(
 timeout 120
 wait-text Consent
 screenshot {dir}/consent.png
 press Return
-wait-text Close
+wait-text AppOpen
 wait 0.5
 screenshot {dir}/test-ad.png
 press Escape
 wait 1
 )",
                             dir.str()) +
-                        WithDir(kLevelByKeyboard, dir.str()));
+                        WithDir(kLevelByKeyboard, dir.str(), "wait-text Interstitial\nwait 0.5\npress Escape\nwait 1\n"));
   ProcessResult r = RunAirtime("--seconds 400 --quiet --data-dir " + dir.str() + " --input-script " + script +
                                " --log-file " + log);
   ASSERT_EQ(r.exitCode, 0) << r.output << ReadFile(log);
   std::string text = ReadFile(log);
   ExpectInOrder(text, {"UMP ", "AppOpen timeOut --> try show: Close", "StateChanged: Ready --> Play"});
   ExpectPlayedToTheMenu(text, dir.str());
-  for (const char* shot : {"consent.png", "test-ad.png", "driver-choice.png", "driving.png", "back-in-menu.png"})
+  for (const char* shot :
+       {"consent.png", "test-ad.png", "driver-choice.png", "driving.png", "level-complete.png", "back-in-menu.png"})
     EXPECT_GT(std::filesystem::file_size(dir.File(shot)), 1000u) << shot;
 }
 

@@ -48,10 +48,12 @@ RectTransform* Group(UiParent parent, const std::string& name) { return UiBuilde
 
 bool Shows(const Ref<Button>& b) { return b && b->gameObject()->activeSelf(); }
 
-// A popup (the pause panel among them) is up or on its way.
+// A panel or popup of the interface (an end screen, the pause panel) is up or coming up.
 bool PopupUp() {
-  for (UIAnim* popup : UIAnimManager::PopupList)
-    if (popup && (popup->status() == UIAnimStatus::IsShow || popup->status() == UIAnimStatus::IsShowing)) return true;
+  for (const auto* list : {&UIAnimManager::PopupList, &UIAnimManager::ScreenList})
+    for (UIAnim* panel : *list)
+      if (panel && (panel->status() == UIAnimStatus::IsShow || panel->status() == UIAnimStatus::IsShowing))
+        return true;
   return false;
 }
 

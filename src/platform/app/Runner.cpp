@@ -166,7 +166,8 @@ int RunGame(const LaunchOptions& options, const GameHooks& hooks) {
       return 1;
     }
     DesktopHost::SetQualityLevel(static_cast<QualityLevel>(options.quality));
-    DesktopHost::SetKeepFrames(!options.screenshot.empty());
+    // Keeping the last frame costs a copy a frame: only runs that save screenshots pay it.
+    DesktopHost::SetKeepFrames(!options.screenshot.empty() || !options.inputScript.empty());
     PassTiming::SetEnabled(options.passTiming);
   }
   Audio::Open(options.headless);
