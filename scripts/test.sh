@@ -22,4 +22,8 @@ fi
 [ -n "${DISPLAY:-}" ] && export AIRTIME_DISPLAY_TESTS="${AIRTIME_DISPLAY_TESTS:-1}"
 
 cd "${BUILD_DIR:-build}"
-ctest --output-on-failure -j "${JOBS:-$(nproc)}" --timeout 600
+# Windows on one display take the focus from each other (and a game pauses when it loses it), so
+# the window tests run one at a time after the rest.
+window_tests='Window|Screenshot'
+ctest --output-on-failure -j "${JOBS:-$(nproc)}" --timeout 600 -E "$window_tests"
+ctest --output-on-failure -j 1 --timeout 600 -R "$window_tests"

@@ -145,7 +145,7 @@ wait 1
 TEST(WindowRun, SecondsEndsAWindowRunAsItDoesHeadless) {
   if (!DisplayTestsWanted()) GTEST_SKIP() << "set AIRTIME_DISPLAY_TESTS=1 with a DISPLAY to open a window";
   TempDir dir;
-  ProcessResult r = RunCommand("timeout 60 " + std::string(AIRTIME_BIN_DIR) + "/airtime --seconds 3 --quiet --data-dir " +
+  ProcessResult r = RunCommand("timeout 60 " + AirtimeCommand() + " --seconds 3 --quiet --data-dir " +
                                dir.str() + " --log-file " + dir.File("run.log"));
   EXPECT_EQ(r.exitCode, 0) << r.output;
   EXPECT_NE(ReadFile(dir.File("run.log")).find("airtime: ended after"), std::string::npos);
@@ -156,8 +156,8 @@ TEST(WindowRun, BotAnswersConsentAndClosesTheTestAdItself) {
   if (!DisplayTestsWanted()) GTEST_SKIP() << "set AIRTIME_DISPLAY_TESTS=1 with a DISPLAY to open a window";
   TempDir dir;
   std::string log = dir.File("run.log");
-  ProcessResult r = RunCommand("timeout 200 " + std::string(AIRTIME_BIN_DIR) +
-                               "/airtime --autoplay --start-level SS0_LV0 --seconds 180 --quiet --data-dir " + dir.str() +
+  ProcessResult r = RunCommand("timeout 200 " + AirtimeCommand() +
+                               " --autoplay --start-level SS0_LV0 --seconds 180 --quiet --data-dir " + dir.str() +
                                " --log-file " + log);
   EXPECT_EQ(r.exitCode, 0) << r.output;
   ExpectInOrder(ReadFile(log), {"UMP ", "AppOpen timeOut --> try show: Close", "StateChanged: Ready --> Play",

@@ -21,7 +21,8 @@ inline ProcessResult RunCommand(const std::string& command) {
   return r;
 }
 
-// The game executable built next to the tests.
-inline ProcessResult RunAirtime(const std::string& args) {
-  return RunCommand(std::string(AIRTIME_BIN_DIR) + "/airtime " + args);
-}
+// The game executable built next to the tests, as a command. The tests' own SDL video driver
+// (dummy, for in-process checks) is not handed on, so a window run opens a real window.
+inline std::string AirtimeCommand() { return "env -u SDL_VIDEODRIVER " + std::string(AIRTIME_BIN_DIR) + "/airtime"; }
+
+inline ProcessResult RunAirtime(const std::string& args) { return RunCommand(AirtimeCommand() + " " + args); }
