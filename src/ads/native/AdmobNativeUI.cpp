@@ -7,6 +7,7 @@
 
 #include "Base/GameStateManager.h"
 #include "Base/MainThreadDispatcher.h"
+#include "ads/AdsConsent.h"
 #include "ads/AdsManager.h"
 #include "data/GameConfig.h"
 #include "platform/core/Application.h"
@@ -171,6 +172,7 @@ void AdmobNativeUI::LoadAd() {
     Log::Warning(TAG + "LoadAd NOTTIME to reload " + ToString(_status));
     return;
   }
+  if (!AdsConsent::MayRequest(TAG, "LoadAd")) return;
   DestroyAd();
   SetStatus(AdEvent::LoadRequest);
   timeStartLoad = now;
@@ -194,7 +196,7 @@ void AdmobNativeUI::LoadAd() {
       if (seq == panel.loadSeq_) panel.OnNativeAdClicked();
     });
   });
-  adLoader->LoadAd(AdNetwork::AdRequest{});
+  adLoader->LoadAd(AdsConsent::Request());
 }
 
 void AdmobNativeUI::PostToMain(Ref<AdmobNativeUI> self, std::function<void(AdmobNativeUI&)> work) {

@@ -4,6 +4,7 @@
 
 #include "Base/GameStateManager.h"
 #include "Base/MainThreadDispatcher.h"
+#include "ads/AdsConsent.h"
 #include "ads/AdsManager.h"
 #include "ads/native/AdmobNativeUI.h"
 #include "data/GameConfig.h"
@@ -199,6 +200,19 @@ TEST_F(AdmobNativeTest, LoadedButNotShownIsShownByLoadAd) {
   panel->LoadAd();
   EXPECT_EQ(panel->status(), AdEvent::Show);
   EXPECT_TRUE(panel->containter->activeSelf());
+}
+
+// The native ad used to load with a plain request even while consent forbade ads.
+TEST_F(AdmobNativeTest, NoRequestLeavesWhileConsentForbidsAds) {
+  auto saved = AdsConsent::canRequestAds;
+  AdsConsent::canRequestAds = [] { return false; };
+  LogCapture log;
+  panel->LoadAd();
+  Seconds(3);
+  AdsConsent::canRequestAds = saved;
+  EXPECT_EQ(AdNetwork::stats().loads, 0);
+  EXPECT_FALSE(panel->containter->activeSelf());
+  EXPECT_TRUE(log.Contains("CanRequestAds: FALSE --> NO REQUEST"));
 }
 
 TEST_F(AdmobNativeTest, SwitchedOffByConfigurationCancels) {
