@@ -6,6 +6,7 @@
 #include "Base/TextExtension.h"
 #include "Base/UIAnim.h"
 #include "ads/AdsManager.h"
+#include "ads/native/AdmobNativeUI.h"
 #include "data/Constant.h"
 #include "data/GameDataManager.h"
 #include "data/UserDataManager.h"
@@ -57,6 +58,30 @@ T* OneButtonPopup(UiParent parent, const std::string& name, const std::string& t
   return c;
 }
 
+// The native ad's card: hidden until an ad has filled it. Headline, body and advertiser come from
+// the ad; only the "Sponsored" mark is the game's text.
+AdmobNativeUI* BuildNativeAdCard(UiParent parent) {
+  RectTransform* root = UiBuilder::MakeRect(parent, "NativeAd", {UiAnchor::BottomLeft, {40, 76}, {640, 170}});
+  auto* ad = root->gameObject()->AddComponent<AdmobNativeUI>();
+  Image* card = MakeCard(root, "Container", UiFill(), UiTheme::kHudPlate);
+  ad->containter = card->gameObject();
+  MakeText(card, "Sponsored", Tr("MENU_SPONSORED"), {UiAnchor::TopLeft, {20, -6}, {200, 32}}, UiTheme::kSmallSize * 0.8f,
+           TextAnchor::MiddleLeft, UiTheme::kAccent);
+  ad->adHeadLine = MakeText(card, "Headline", "", {UiAnchor::TopLeft, {20, -36}, {600, 46}}, UiTheme::kBodySize,
+                            TextAnchor::MiddleLeft, UiTheme::kText);
+  ad->adBody = MakeText(card, "Body", "", {UiAnchor::TopLeft, {20, -82}, {600, 44}}, UiTheme::kSmallSize,
+                        TextAnchor::MiddleLeft, UiTheme::kTextDim);
+  ad->advertiser = MakeText(card, "Advertiser", "", {UiAnchor::BottomLeft, {20, 6}, {360, 36}},
+                            UiTheme::kSmallSize * 0.8f, TextAnchor::MiddleLeft, UiTheme::kTextDim);
+  RectTransform* install = UiBuilder::MakeRect(card, "Install", {UiAnchor::BottomRight, {-20, 6}, {240, 36}});
+  ad->installGroup = install->gameObject();
+  ad->price = MakeText(install, "Price", "", UiFill(), UiTheme::kSmallSize * 0.8f, TextAnchor::MiddleRight, UiTheme::kCoin);
+  ad->isTest = true;  // the published test unit, as every ad unit of this build
+  ad->placementName = "MainMenu";
+  card->gameObject()->SetActive(false);
+  return ad;
+}
+
 }  // namespace
 
 // ---- UIMainMenuController ----------------------------------------------------------------------
@@ -91,12 +116,19 @@ UIMainMenuController* UIMainMenuController::Build(UiParent parent) {
                               {UiAnchor::BottomRight, {-40 - w / 2 - 10, 330}, {w / 2 - 10, 90}}, ButtonKind::Plain);
   c->btnNoAds = MakeButton(anim, "ButtonNoAds", Tr("MENU_NO_ADS"), {UiAnchor::BottomRight, {-40, 330}, {w / 2 - 10, 90}},
                            ButtonKind::Plain);
-  MakeText(anim, "DragHint", Tr("MENU_DRAG_HINT"), {UiAnchor::BottomLeft, {60, 50}, {700, 50}}, UiTheme::kSmallSize,
+  c->nativeAds = BuildNativeAdCard(anim);
+  MakeText(anim, "DragHint", Tr("MENU_DRAG_HINT"), {UiAnchor::BottomLeft, {60, 20}, {700, 50}}, UiTheme::kSmallSize,
            TextAnchor::MiddleLeft, UiTheme::kTextDim);
   return c;
 }
 
 void UIMainMenuController::OnEnable() {
+  // The sponsored card loads whenever the menu is up: now, or once the start-up reaches it.
+  if (nativeAds && GameStateManager::CurrentState() == GameState::Main) nativeAds->LoadAd();
+  if (!stateToken_)
+    stateToken_ = GameStateManager::OnGameStateChanged.Add([this](GameState current, GameState, const std::any&) {
+      if (current == GameState::Main && nativeAds) nativeAds->LoadAd();
+    });
   Subscribe(btnPlay, playToken_, [this] { OnPlay(); });
   Subscribe(btnGarage, garageToken_, [this] { OnGarage(); });
   Subscribe(btnAddCoin, coinToken_, [this] { OnAddCoin(); });
@@ -110,6 +142,9 @@ void UIMainMenuController::OnEnable() {
 
 void UIMainMenuController::OnDisable() {
   if (Engine::tearingDown()) return;  // the widgets it holds may be gone already
+  if (nativeAds) nativeAds->DestroyAd();
+  if (stateToken_) GameStateManager::OnGameStateChanged.Remove(stateToken_);
+  stateToken_ = 0;
   Unsubscribe(btnPlay, playToken_);
   Unsubscribe(btnGarage, garageToken_);
   Unsubscribe(btnAddCoin, coinToken_);

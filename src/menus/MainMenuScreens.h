@@ -20,6 +20,8 @@ class Image;
 class Text;
 class UIAnim;
 
+class AdmobNativeUI;
+
 class UIMainMenuController : public Component {
  public:
   Button* btnPlay = nullptr;
@@ -28,6 +30,8 @@ class UIMainMenuController : public Component {
   Button* btnSettings = nullptr;
   Button* btnNoAds = nullptr;
   UIAnim* anim = nullptr;
+  // The sponsored card under the title: loaded when the menu opens, let go when it closes.
+  AdmobNativeUI* nativeAds = nullptr;
 
   static UIMainMenuController* Build(UiParent parent);
 
@@ -40,7 +44,7 @@ class UIMainMenuController : public Component {
   std::string_view TypeName() const override { return "UIMainMenuController"; }
 
  private:
-  int playToken_ = 0, garageToken_ = 0, coinToken_ = 0, settingsToken_ = 0, noAdsToken_ = 0;
+  int playToken_ = 0, garageToken_ = 0, coinToken_ = 0, settingsToken_ = 0, noAdsToken_ = 0, stateToken_ = 0;
 };
 
 class UICoinsController : public Component {

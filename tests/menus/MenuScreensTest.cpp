@@ -4,6 +4,12 @@
 #include <string>
 #include <vector>
 
+#include "data/GameConfig.h"
+#include "ads/AdsManager.h"
+#include "menus/MainMenuScreens.h"
+#include "platform/sim/AdNetwork.h"
+#include "ads/native/AdmobNativeUI.h"
+#include "Base/MainThreadDispatcher.h"
 #include "menus/MenuTestSupport.h"
 #include "platform/store/Storage.h"
 #include "platform/vehicle/CarController.h"
@@ -158,6 +164,26 @@ TEST_F(MenuScreensTest, AnUnwatchedVideoPaysNothingAndLeavesTheOffer) {
   EXPECT_EQ(progress->GetUserCoin(), 0);
   EXPECT_TRUE(Visible(ui->UIBonusReward->btnX3));
   EXPECT_FALSE(Visible(ui->UIBonusReward->btnMissout)) << "the video's answer cancelled the reveal";
+}
+
+// The menu's sponsored card: filled when the menu comes up with native ads switched on, let go
+// when the menu closes.
+TEST_F(MenuScreensTest, TheMainMenuShowsItsNativeAdWhileItIsUp) {
+  GameObject::Create("MainThreadDispatcher")->AddComponent<MainThreadDispatcher>();
+  AdNetwork::SetSettings(AdNetworkSettings{});
+  AdNetwork::ResetSession();
+  AdsManager::gameConfig()->adUseNative = true;
+  auto* menu = ui->MainMenuUI->gameObject()->GetComponent<UIMainMenuController>();
+  ASSERT_NE(menu, nullptr);
+  ASSERT_NE(menu->nativeAds, nullptr);
+  GameStateManager::Main(true);
+  ui->MainMenuUI->Show();
+  ASSERT_TRUE(FramesUntil([&] { return Visible(menu->nativeAds->adHeadLine); }, 600))
+      << "menu up: " << Visible(menu) << ", native status " << ToString(menu->nativeAds->status());
+  EXPECT_EQ(menu->nativeAds->adHeadLine->text, "TEST AD : GOOGLE ADS");
+  menu->gameObject()->SetActive(false);
+  Frames(1);
+  EXPECT_FALSE(menu->nativeAds->containter->activeSelf()) << "closing the menu lets the ad go";
 }
 
 class ReviveTest : public MenuFixture {
