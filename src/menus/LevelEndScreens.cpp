@@ -180,6 +180,7 @@ UILevelCompleteController* UILevelCompleteController::Build(UiParent parent) {
                             ButtonKind::Secondary);
   c->btnNext = MakeButton(card, "ButtonNext", Tr("END_NEXT"), {UiAnchor::BottomRight, {-60, 40}, UiTheme::kButtonSize});
   c->btnNext->isDefault = true;
+  c->btnHome->isCancel = true;  // Esc or the pad's B on the finished level goes home
   return c;
 }
 

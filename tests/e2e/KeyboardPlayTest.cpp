@@ -35,8 +35,9 @@ void ExpectInOrder(const std::string& text, const std::vector<std::string>& expe
 // From the menu to the menu again. Each screen's focus opens on its main action: Play, the ramp
 // mode, the level to play next, the level detail's Play, the driver choice's Play. The driver
 // (first slot) walks forward, then across to the car of the first slot, gets in with E and holds
-// the throttle to the finish. The first finish brings the new-car popup (OK), then the level
-// complete screen, where Left twice goes from Next over Replay to Home. In a window the first Play
+// the throttle to the finish. Esc then closes what comes up, whatever its timing: the completion
+// interstitial in a window, the new-car popup of the first finish, and on the level complete
+// screen (once its rewards have counted up) it goes Home. In a window the first Play
 // also brings the open interstitial, whose Close takes Esc ({after-play}).
 const std::string kLevelByKeyboard = R"(
 wait-log OnSceneLoaded: MainMenu
@@ -70,12 +71,14 @@ wait-log Play --> WaitComplete
 release W
 wait-log WaitComplete --> Complete
 wait 2
-press Return
-wait 6
+press Escape
+wait 2
+press Escape
+wait 5
 screenshot {dir}/level-complete.png
-press Left
-press Left
-press Return
+press Escape
+wait 2
+press Escape
 wait-log OnSceneLoaded: MainMenu
 wait 1.5
 screenshot {dir}/back-in-menu.png
