@@ -11,6 +11,7 @@
 #include "platform/app/DesktopHost.h"
 #include "platform/core/Screen.h"
 #include "support/DisplayTests.h"
+#include "support/InterfaceWindow.h"
 
 namespace menutest {
 namespace {
@@ -35,23 +36,14 @@ class MenuScreenshotTest : public MenuFixture, public ::testing::WithParamInterf
  protected:
   void SetUp() override {
     if (!DisplayTestsWanted()) GTEST_SKIP() << "set AIRTIME_DISPLAY_TESTS=1 with a DISPLAY to open a window";
-    unsetenv("SDL_VIDEODRIVER");
     MenuFixture::SetUp();
-    DesktopHost::onInitFonts = [] { UiSystem::InitFonts(); };
-    DesktopHost::onUiDraw = [] { UiSystem::Draw(); };
-    DesktopHost::onUiShutdown = [] {
-      UiSystem::ReleaseTextures();
-      UiSystem::ResetFonts();
-    };
     std::string error;
-    ASSERT_TRUE(DesktopHost::Open(GetParam().x, GetParam().y, "Airtime menus", error)) << error;
+    ASSERT_TRUE(OpenInterfaceWindow(GetParam().x, GetParam().y, "Airtime menus", error)) << error;
   }
   void TearDown() override {
     if (!DisplayTestsWanted()) return;
     MenuFixture::TearDown();
-    DesktopHost::Close();
-    DesktopHost::onInitFonts = DesktopHost::onUiDraw = DesktopHost::onUiShutdown = nullptr;
-    Screen::SetSize(1920, 1080);
+    CloseInterfaceWindow();
   }
   static void Draw(float seconds) {
     for (int i = 0; i < static_cast<int>(seconds * 60); ++i) {

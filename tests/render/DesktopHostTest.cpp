@@ -22,15 +22,10 @@
 #include "platform/render/Renderer.h"
 #include "render/DemoScene.h"
 #include "support/EngineTest.h"
+#include "support/DisplayTests.h"
 #include "support/TempDir.h"
 
 namespace {
-
-bool DisplayTestsWanted() {
-  const char* wanted = std::getenv("AIRTIME_DISPLAY_TESTS");
-  const char* display = std::getenv("DISPLAY");
-  return wanted && std::string(wanted) == "1" && display && *display;
-}
 
 class DesktopHostHeadlessTest : public EngineTest {};
 

@@ -20,6 +20,7 @@
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/UiSystem.h"
 #include "support/DisplayTests.h"
+#include "support/InterfaceWindow.h"
 
 namespace ramptest {
 namespace {
@@ -60,25 +61,16 @@ class HudWindowTest : public RampFixture {
  protected:
   void SetUp() override {
     if (!DisplayTestsWanted()) GTEST_SKIP() << "set AIRTIME_DISPLAY_TESTS=1 with a DISPLAY to open a window";
-    unsetenv("SDL_VIDEODRIVER");
     RampFixture::SetUp();
     Localization::Load();
     useRampHud = true;
-    DesktopHost::onInitFonts = [] { UiSystem::InitFonts(); };
-    DesktopHost::onUiDraw = [] { UiSystem::Draw(); };
-    DesktopHost::onUiShutdown = [] {
-      UiSystem::ReleaseTextures();
-      UiSystem::ResetFonts();
-    };
     std::string error;
-    ASSERT_TRUE(DesktopHost::Open(1280, 720, "Airtime HUD", error)) << error;
+    ASSERT_TRUE(OpenInterfaceWindow(1280, 720, "Airtime HUD", error)) << error;
   }
   void TearDown() override {
     if (!DisplayTestsWanted()) return;
     RampFixture::TearDown();
-    DesktopHost::Close();
-    DesktopHost::onInitFonts = DesktopHost::onUiDraw = DesktopHost::onUiShutdown = nullptr;
-    Screen::SetSize(1920, 1080);
+    CloseInterfaceWindow();
   }
   static void Draw(int frames) {
     for (int i = 0; i < frames; ++i) {
