@@ -147,6 +147,8 @@ UILevelCompleteController* UILevelCompleteController::Build(UiParent parent) {
   auto* c = anim->gameObject()->AddComponent<UILevelCompleteController>();
   c->anim = anim;
   Image* card = MakeCard(anim, "Card", {UiAnchor::Center, {0, 0}, {1600, 960}}, UiTheme::kPanel);
+  // Drawn a little smaller, so that the whole card fits above the banner on a 16:9 screen.
+  card->transform().SetLocalScale({0.92f, 0.92f, 1});
   Text* title = MakeTitle(card, "Title", Tr("COMPLETE_TITLE"), {UiAnchor::Top, {0, -30}, {1200, 100}});
   title->fontSize = UiTheme::kTitleSize;
   title->color = UiTheme::kAccent;
