@@ -106,6 +106,8 @@ void StartRampLevel(int seasonID, int levelID) {
 UILevelDetailController* UILevelDetailController::Build(UiParent parent) {
   Image* card = nullptr;
   UIAnim* anim = MakePopup(parent, "UILevelDetail", {1100, 860}, &card);
+  // The rectangle ad this popup shows stands at the left: the card keeps to its right.
+  UiBuilder::Place(card, {UiAnchor::Center, {160, 0}, {1100, 860}});
   auto* c = anim->gameObject()->AddComponent<UILevelDetailController>();
   c->anim = anim;
   c->title = MakeTitle(card, "Title", "", {UiAnchor::Top, {0, -36}, {900, 90}});

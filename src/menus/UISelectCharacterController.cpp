@@ -176,8 +176,9 @@ UISelectCharacterController* UISelectCharacterController::Create(int sortingOrde
                        UiTheme::kHeadingSize, TextAnchor::MiddleCenter, UiTheme::kText);
   Text* name = UiBuilder::MakeLabel(plate, "DriverName", "", {UiAnchor::Center, {0, 40}, {640, 90}},
                                     UiTheme::kHeadingSize, TextAnchor::MiddleCenter, UiTheme::kCoin);
-  Button* back = UiBuilder::MakeButton(panelGo, "ButtonBack", Tr("COMMON_BACK"),
-                                       {UiAnchor::TopLeft, {UiTheme::kMargin, -UiTheme::kMargin}, UiTheme::kSmallButtonSize},
+  // On the plate, so that it never covers the HUD's pause button and respawn counter.
+  Button* back = UiBuilder::MakeButton(plate, "ButtonBack", Tr("COMMON_BACK"),
+                                       {UiAnchor::BottomLeft, {UiTheme::kMargin, UiTheme::kMargin}, UiTheme::kSmallButtonSize},
                                        UiTheme::kPanelRaised);
   back->isCancel = true;
   for (Button* b : {play, prev, next, back})
