@@ -12,6 +12,7 @@
 
 #include "platform/core/Log.h"
 #include "platform/render/Mesh.h"
+#include "platform/render/Texture.h"
 
 namespace {
 
@@ -179,15 +180,31 @@ TEST(MeshTest, FromTrianglesGivesFlatNormalsAndDropsBadTriangles) {
   EXPECT_TRUE(log.Contains("dropped 2 malformed triangle"));
 }
 
-TEST(MeshTest, RecalculateNormalsKeepsVertexColours) {
+TEST(MeshTest, RecalculateNormalsKeepsVertexColoursAndUvs) {
   auto box = Mesh::Box();
   box->colors.assign(box->vertices.size(), glm::vec3(0));
-  for (std::size_t k = 0; k < box->vertices.size(); ++k) box->colors[k] = box->vertices[k] + glm::vec3(0.5f);
+  box->uvs.assign(box->vertices.size(), glm::vec2(0));
+  for (std::size_t k = 0; k < box->vertices.size(); ++k) {
+    box->colors[k] = box->vertices[k] + glm::vec3(0.5f);
+    box->uvs[k] = glm::vec2(box->vertices[k].x, box->vertices[k].z) + glm::vec2(0.5f);
+  }
   unsigned before = box->revision;
   box->RecalculateNormals();
   EXPECT_GT(box->revision, before);
   ASSERT_EQ(box->colors.size(), box->vertices.size());
-  for (std::size_t k = 0; k < box->vertices.size(); ++k) EXPECT_EQ(box->colors[k], box->vertices[k] + glm::vec3(0.5f));
+  ASSERT_EQ(box->uvs.size(), box->vertices.size());
+  for (std::size_t k = 0; k < box->vertices.size(); ++k) {
+    EXPECT_EQ(box->colors[k], box->vertices[k] + glm::vec3(0.5f));
+    EXPECT_EQ(box->uvs[k], glm::vec2(box->vertices[k].x, box->vertices[k].z) + glm::vec2(0.5f));
+  }
+  Mesh copy(*box);
+  EXPECT_EQ(copy.uvs, box->uvs);
+}
+
+TEST(MeshTest, TextureFromRgbaChecksItsSize) {
+  EXPECT_NE(Texture::FromRgba(2, 1, std::vector<unsigned char>(8, 255)), nullptr);
+  EXPECT_EQ(Texture::FromRgba(2, 2, std::vector<unsigned char>(8, 255)), nullptr);
+  EXPECT_EQ(Texture::FromRgba(0, 1, {}), nullptr);
 }
 
 TEST(MeshTest, DegenerateTriangleGetsAUsableNormal) {

@@ -181,7 +181,9 @@ std::shared_ptr<Mesh> Mesh::FromTriangles(std::vector<glm::vec3> vertices, std::
 
 void Mesh::RecalculateNormals() {
   const bool hasColors = colors.size() == vertices.size() && !colors.empty();
+  const bool hasUvs = uvs.size() == vertices.size() && !uvs.empty();
   std::vector<glm::vec3> outVertices, outNormals, outColors;
+  std::vector<glm::vec2> outUvs;
   std::vector<unsigned> outIndices;
   outVertices.reserve(indices.size());
   outNormals.reserve(indices.size());
@@ -196,12 +198,14 @@ void Mesh::RecalculateNormals() {
       outVertices.push_back(vertices[source]);
       outNormals.push_back(n);
       if (hasColors) outColors.push_back(colors[source]);
+      if (hasUvs) outUvs.push_back(uvs[source]);
     }
   }
   vertices = std::move(outVertices);
   normals = std::move(outNormals);
   indices = std::move(outIndices);
   colors = std::move(outColors);
+  uvs = std::move(outUvs);
   MarkChanged();
 }
 
@@ -225,7 +229,8 @@ void Mesh::SetColor(glm::vec3 color) {
 }
 
 Mesh::Mesh(const Mesh& other)
-    : vertices(other.vertices), normals(other.normals), indices(other.indices), colors(other.colors) {}
+    : vertices(other.vertices), normals(other.normals), indices(other.indices), colors(other.colors),
+      uvs(other.uvs) {}
 
 Mesh& Mesh::operator=(const Mesh& other) {
   if (this == &other) return *this;
@@ -233,6 +238,7 @@ Mesh& Mesh::operator=(const Mesh& other) {
   normals = other.normals;
   indices = other.indices;
   colors = other.colors;
+  uvs = other.uvs;
   MarkChanged();
   return *this;
 }

@@ -16,6 +16,7 @@ struct Mesh {
   std::vector<glm::vec3> normals;
   std::vector<unsigned> indices;
   std::vector<glm::vec3> colors;  // per vertex; empty uses the renderer's colour
+  std::vector<glm::vec2> uvs;     // per vertex texture coordinates; empty when untextured
   unsigned gpuHandle = 0;          // set by the renderer on first draw
   unsigned revision = 0;           // bumped by MarkChanged; the renderer re-uploads on change
 

@@ -10,6 +10,7 @@
 
 #include "platform/core/Component.h"
 #include "platform/render/Mesh.h"
+#include "platform/render/Texture.h"
 
 class MeshRenderer : public Component {
  public:
@@ -20,6 +21,12 @@ class MeshRenderer : public Component {
   bool unlit = false;
   bool doubleSided = false;  // draw back faces too (open meshes made from triangles)
   float gridSpacing = 0;     // > 0 draws faint world-space lines this many metres apart (ground)
+  // Material: the base colour texture is sampled at the mesh's uvs (times `color`); metallic
+  // and roughness shape the sun's highlight; emissive adds light of its own (lamps, glow).
+  std::shared_ptr<Texture> baseColorTexture;
+  glm::vec3 emissive{0};
+  float metallic = 0;
+  float roughness = 0.8f;
 
   static const std::vector<MeshRenderer*>& all() { return renderers_; }
 
