@@ -7,6 +7,7 @@
 #include "gameplay/vehicles/CharactersManager.h"
 #include "menus/MenuAutopilot.h"
 #include "platform/app/LaunchOptions.h"
+#include "platform/core/Log.h"
 #include "platform/core/Resources.h"
 #include "platform/core/Scene.h"
 #include "presentation/PresentationSetup.h"
@@ -17,7 +18,9 @@
 
 bool GameSetup::RegisterGame(std::string& error) {
   // Broken content stops the game before anything is built from it.
-  std::optional<Catalog> catalog = LoadCheckedContent(Resources::ContentDir().string(), error);
+  const std::string contentDir = Resources::ContentDir().string();
+  Log::Info("[Content] Reading the game's content from " + contentDir);
+  std::optional<Catalog> catalog = LoadCheckedContent(contentDir, error);
   if (!catalog) return false;
   SceneManager::SetBuildScene(kSplashScene, "Splash", StartScenes::BuildSplash);
   SceneManager::SetBuildScene(kPersistentScene, "Persistent", StartScenes::BuildPersistent);

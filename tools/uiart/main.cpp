@@ -208,6 +208,45 @@ void Panel(const std::string& out) {
 
 }  // namespace
 
+// The game's icon for the desktop's menus: a car flying off a ramp into a sunset sky, on a
+// rounded tile. Drawn on a 256-unit design grid and scaled to `size` pixels.
+void AppIcon(const std::string& out, int size) {
+  Picture p(size, size);
+  const float k = static_cast<float>(size) / 256;
+  auto at = [k](Inside shape) { return [=](Vec2 q) { return shape(q * (1 / k)); }; };
+  auto paintAt = [k](Paint paint) { return [=](Vec2 q) { return paint(q * (1 / k)); }; };
+  Inside tile = RoundedRect(8, 8, 248, 248, 44);
+  p.Fill(at(tile), paintAt(Vertical(8, Hex(0x2B5FAE), 200, Hex(0xF6A65B))));
+  p.Fill(at(And(tile, Circle({204, 196}, 38))), Hex(0xFFE7A3));
+  p.Fill(at(And(tile, [](Vec2 q) { return q.y > 196; })), paintAt(Vertical(196, Hex(0x4F8A45), 248, Hex(0x24482A))));
+  // The ramp, rising to the right, with a white lip.
+  p.Fill(at(And(tile, Polygon({{20, 214}, {118, 214}, {118, 168}}))), Hex(0xF57C23));
+  p.Fill(at(Polygon({{40, 214}, {48, 214}, {118, 175}, {118, 168}})), Hex(0xFFFFFF, 0.85f));
+  // The car, nose up, past the ramp's lip.
+  const Vec2 c{160, 112};
+  const float ca = std::cos(-0.35f), sa = std::sin(-0.35f);
+  auto turn = [&](Inside shape) {
+    return at([=](Vec2 q) {
+      Vec2 d = q - c;
+      return shape({c.x + d.x * ca + d.y * sa, c.y - d.x * sa + d.y * ca});
+    });
+  };
+  const Rgba body = Hex(0xD7263D);
+  p.Fill(turn(RoundedRect(c.x - 58, c.y - 6, c.x + 58, c.y + 18, 9)), body);
+  p.Fill(turn(Polygon({{c.x - 28, c.y - 6}, {c.x - 12, c.y - 28}, {c.x + 24, c.y - 28}, {c.x + 40, c.y - 6}})), body);
+  p.Fill(turn(Polygon({{c.x - 20, c.y - 8}, {c.x - 9, c.y - 24}, {c.x + 20, c.y - 24}, {c.x + 32, c.y - 8}})), Hex(0xBFE3FF));
+  for (float wx : {-36.0f, 36.0f}) {
+    p.Fill(turn(Circle({c.x + wx, c.y + 18}, 14)), Hex(0x1E2126));
+    p.Fill(turn(Circle({c.x + wx, c.y + 18}, 6)), Hex(0xC9CED6));
+  }
+  // Speed lines behind it.
+  for (int i = 0; i < 3; ++i) {
+    float y = 92 + 16 * static_cast<float>(i), x0 = 36 + 10 * static_cast<float>(i);
+    p.Fill(at(RoundedRect(x0, y, x0 + 44, y + 5, 2.5f)), Hex(0xFFFFFF, 0.75f));
+  }
+  p.WritePng(out);
+}
+
 int main(int argc, char** argv) {
   if (argc != 2) {
     std::fprintf(stderr, "usage: %s <output folder>\n", argv[0]);
@@ -232,12 +271,21 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "could not write %s\n", path(name).c_str());
       return 1;
     }
+  // The desktop menus' icon of the game.
+  for (int size : {48, 128, 256}) {
+    std::string name = "app_icon_" + std::to_string(size) + ".png";
+    AppIcon(path(name.c_str()), size);
+    if (!std::filesystem::exists(dir / name)) {
+      std::fprintf(stderr, "could not write %s\n", path(name.c_str()).c_str());
+      return 1;
+    }
+  }
   // The heads-up display's icons.
   int hudIcons = DrawHudIcons(dir);
   if (hudIcons < 0) {
     std::fprintf(stderr, "could not write the HUD icons into %s\n", dir.string().c_str());
     return 1;
   }
-  std::printf("wrote %d pictures to %s\n", 8 + hudIcons, dir.string().c_str());
+  std::printf("wrote %d pictures to %s\n", 11 + hudIcons, dir.string().c_str());
   return 0;
 }

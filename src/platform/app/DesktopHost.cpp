@@ -5,6 +5,7 @@
 #include <imgui.h>
 #include <imgui_impl_opengl3.h>
 #include <imgui_impl_sdl.h>
+#include <stb_image.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -12,6 +13,7 @@
 
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
+#include "platform/core/Resources.h"
 #include "platform/core/Screen.h"
 #include "platform/input/Input.h"
 #include "platform/render/Camera.h"
@@ -186,6 +188,19 @@ bool HandleEvent(const SDL_Event& e) {
 
 // ---- setup ----
 
+// The game's icon in the task bar and the window switcher; a missing picture only costs the icon.
+void SetWindowIcon(SDL_Window* window) {
+  const std::string file = Resources::ContentPath("ui/app_icon_48.png").string();
+  int w = 0, h = 0, channels = 0;
+  unsigned char* pixels = stbi_load(file.c_str(), &w, &h, &channels, 4);
+  if (!pixels) return;
+  if (SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(pixels, w, h, 32, w * 4, SDL_PIXELFORMAT_RGBA32)) {
+    SDL_SetWindowIcon(window, icon);
+    SDL_FreeSurface(icon);
+  }
+  stbi_image_free(pixels);
+}
+
 bool CreateWindowAndContext(int width, int height, const std::string& title, std::string& error) {
   auto& h = H();
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
@@ -199,6 +214,7 @@ bool CreateWindowAndContext(int width, int height, const std::string& title, std
     error = std::string("cannot create window: ") + SDL_GetError();
     return false;
   }
+  SetWindowIcon(h.window);
   h.context = SDL_GL_CreateContext(h.window);
   if (!h.context) {
     error = std::string("cannot create OpenGL 3.3 context: ") + SDL_GetError();
