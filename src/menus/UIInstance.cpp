@@ -33,6 +33,7 @@
 #include "platform/ui/Widgets.h"
 #include "presentation/ScreenUtils.h"
 #include "presentation/UiTheme.h"
+#include "platform/core/Utf8.h"
 
 using ModeType = Base::Tallowin::ModeData::ModeType;
 
@@ -72,8 +73,7 @@ const std::vector<std::string>& InterOpenIds() {
 }
 
 std::string Upper(std::string s) {
-  std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-  return s;
+  return utf8::ToUpper(s);
 }
 
 }  // namespace

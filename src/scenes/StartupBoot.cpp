@@ -34,12 +34,12 @@
 #include "services/AppsFlyerHelper.h"
 #include "services/FirebaseManager.h"
 #include "services/InAppUpdate.h"
+#include "platform/core/Utf8.h"
 
 namespace {
 
 std::string Upper(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-  return text;
+  return utf8::ToUpper(text);
 }
 
 int CurrentYear() {

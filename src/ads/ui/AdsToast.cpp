@@ -12,12 +12,12 @@
 #include "platform/core/Resources.h"
 #include "platform/core/Tween.h"
 #include "platform/ui/UiBuilder.h"
+#include "platform/core/Utf8.h"
 
 namespace {
 
 std::string Upper(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-  return text;
+  return utf8::ToUpper(text);
 }
 
 // Width and height from a PNG's header; false when the file is not a PNG.

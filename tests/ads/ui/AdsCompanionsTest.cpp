@@ -84,6 +84,9 @@ TEST_F(AdsToastTest, EmptyMessageTakesFallbacksInTurnThenDefault) {
   toast->isToUpperCase = true;
   toast->DOShow("", 1, false);
   EXPECT_EQ(toast->MessageText(), "WE APOLOGIZE FOR ANY INCONVENIENCE THE ADVERTISEMENT MAY CAUSE!");
+  // Translated messages keep their letters whole: capitals of accented letters, not bytes.
+  toast->DOShow("Publicité à l'écran", 1, false);
+  EXPECT_EQ(toast->MessageText(), "PUBLICITÉ À L'ÉCRAN");
 }
 
 TEST_F(AdsToastTest, LoadingPicturesRotateAndSetAspect) {
