@@ -85,15 +85,15 @@ void ShadeWheelWells(Geo& body, const Frame& f) {
     float shade = 1;
     for (float z : {f.shape.wheelBase / 2, -f.shape.wheelBase / 2}) {
       float d = glm::length(glm::vec2(p.y - f.wheelRadius, p.z - z));
-      shade = std::min(shade, Smooth(f.wheelRadius * 1.08f, f.wheelRadius * 1.3f, d));
+      shade = std::min(shade, Smooth(f.wheelRadius * 1.12f, f.wheelRadius * 1.2f, d));
     }
-    float sill = Smooth(f.Bottom() + 0.02f, f.Bottom() + 0.12f, p.y);
-    body.colors[i] = glm::vec3(0.06f + 0.94f * std::min(shade, 0.35f + 0.65f * sill));
+    float sill = Smooth(f.Bottom() + 0.01f, f.Bottom() + 0.06f, p.y);
+    body.colors[i] = glm::vec3(0.06f + 0.94f * std::min(shade, 0.5f + 0.5f * sill));
   }
 }
 
 Geo Tub(const Frame& f) {
-  const int rows = 56, cols = 40;
+  const int rows = 40, cols = 28;
   Geo g = Grid(
       rows, cols,
       [&](int i, int j) {
@@ -126,7 +126,7 @@ CabinSection Cabin(const Frame& f, float s) {
 }
 
 Geo Greenhouse(const Frame& f) {
-  const int rows = 30;
+  const int rows = 20;
   // Across: up the left side, over the top, down the right side.
   const std::array<glm::vec2, 6> across = {{{-1, 0}, {-0.97f, 0.55f}, {-0.8f, 1}, {0.8f, 1}, {0.97f, 0.55f}, {1, 0}}};
   return Grid(
@@ -148,7 +148,7 @@ Geo Greenhouse(const Frame& f) {
 Geo RoofAndPillars(const Frame& f) {
   const CarStyle& st = f.style;
   float s0 = st.rearScreen * 0.95f, s1 = 1 - st.windscreen * 0.95f;
-  const int rows = 16, cols = 24;
+  const int rows = 12, cols = 16;
   Geo g = Grid(
       rows, cols,
       [&](int i, int j) {
@@ -167,7 +167,7 @@ Geo RoofAndPillars(const Frame& f) {
     for (auto [top, bottom] : {std::pair{s1, 1.0f}, std::pair{s0, 0.0f}, std::pair{(s0 + s1) / 2, (s0 + s1) / 2}}) {
       CabinSection a = Cabin(f, top), b = Cabin(f, bottom);
       glm::vec3 from(side * (a.roofHalf + 0.01f), a.roof, a.z), to(side * (b.floorHalf + 0.005f), b.floor + 0.02f, b.z);
-      g.Add(Capsule(from, to, 0.035f, 10));
+      g.Add(Capsule(from, to, 0.035f, 6));
     }
   }
   return g;
@@ -203,9 +203,9 @@ Geo Bumpers(const Frame& f) {
     float half = f.shape.body.x * 0.5f * 0.92f;
     float z = f.Z(t) + end * 0.06f;
     Geo bar;
-    bar.Add(Capsule({-half, y, z - end * 0.25f}, {-half * 0.8f, y, z}, 0.085f, 12));
-    bar.Add(Capsule({-half * 0.8f, y, z}, {half * 0.8f, y, z}, 0.085f, 12));
-    bar.Add(Capsule({half * 0.8f, y, z}, {half, y, z - end * 0.25f}, 0.085f, 12));
+    bar.Add(Capsule({-half, y, z - end * 0.25f}, {-half * 0.8f, y, z}, 0.085f, 10));
+    bar.Add(Capsule({-half * 0.8f, y, z}, {half * 0.8f, y, z}, 0.085f, 10));
+    bar.Add(Capsule({half * 0.8f, y, z}, {half, y, z - end * 0.25f}, 0.085f, 10));
     bar.Paint({0.11f, 0.11f, 0.12f});
     g.Add(bar);
     Geo plate = Box({0.5f, 0.12f, 0.02f});  // number plate

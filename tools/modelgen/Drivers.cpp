@@ -35,9 +35,9 @@ Geo TorsoGeo(const DriverStyle& s) {
   float b = s.build;
   Geo chest = Lathe({{0, 0.9f}, {0.16f, 0.9f}, {0.17f * b, 1.0f}, {0.17f * b, 1.1f}, {0.2f * b, 1.3f}, {0.19f * b, 1.42f},
                      {0.12f, 1.49f}, {0, 1.5f}},
-                    20, {0.08f, 1.2f});
+                    16, {0.08f, 1.2f});
   g.Add(Colored(chest, s.shirt), glm::scale(glm::mat4(1), {1, 1, 0.62f}));
-  g.Add(Colored(Lathe({{0.165f, 0.97f}, {0.172f, 0.97f}, {0.172f, 1.02f}, {0.165f, 1.02f}}, 20, {0.16f, 1.0f}), {0.1f, 0.08f, 0.06f}),
+  g.Add(Colored(Lathe({{0.165f, 0.97f}, {0.172f, 0.97f}, {0.172f, 1.02f}, {0.165f, 1.02f}}, 16, {0.16f, 1.0f}), {0.1f, 0.08f, 0.06f}),
         glm::scale(glm::mat4(1), {1, 1, 0.64f}));  // belt
   g.Add(Colored(Sphere({0.17f, 0.11f, 0.12f}), s.trousers), Place({0, 0.92f, 0}));  // hips
   g.Add(Colored(Capsule({0, 1.46f, 0}, {0, 1.58f, 0}, 0.05f), s.skin));            // neck
@@ -46,20 +46,20 @@ Geo TorsoGeo(const DriverStyle& s) {
 
 Geo HeadGeo(const DriverStyle& s) {
   Geo g;
-  g.Add(Colored(Sphere({0.105f, 0.125f, 0.115f}, 20), s.skin), Place({0, 0.12f, 0}));
+  g.Add(Colored(Sphere({0.105f, 0.125f, 0.115f}, 16), s.skin), Place({0, 0.12f, 0}));
   g.Add(Colored(Sphere({0.025f, 0.03f, 0.03f}, 10), s.skin), Place({0, 0.1f, 0.11f}));  // nose
   for (float side : {-1.0f, 1.0f}) {
     g.Add(Colored(Sphere({0.016f, 0.018f, 0.01f}, 8), {0.05f, 0.05f, 0.06f}), Place({side * 0.04f, 0.14f, 0.105f}));
     g.Add(Colored(Sphere({0.018f, 0.03f, 0.02f}, 8), s.skin), Place({side * 0.105f, 0.12f, 0}));  // ears
   }
   switch (s.cut) {
-    case Hair::Short: g.Add(Colored(Sphere({0.112f, 0.1f, 0.122f}, 18), s.hair), Place({0, 0.16f, -0.012f})); break;
+    case Hair::Short: g.Add(Colored(Sphere({0.112f, 0.1f, 0.122f}, 14), s.hair), Place({0, 0.16f, -0.012f})); break;
     case Hair::Long:
-      g.Add(Colored(Sphere({0.115f, 0.11f, 0.125f}, 18), s.hair), Place({0, 0.155f, -0.015f}));
+      g.Add(Colored(Sphere({0.115f, 0.11f, 0.125f}, 14), s.hair), Place({0, 0.155f, -0.015f}));
       g.Add(Colored(Capsule({0, 0.12f, -0.1f}, {0, -0.1f, -0.13f}, 0.06f), s.hair));
       break;
     case Hair::Cap:
-      g.Add(Colored(Sphere({0.114f, 0.085f, 0.122f}, 18), s.hair), Place({0, 0.175f, -0.005f}));
+      g.Add(Colored(Sphere({0.114f, 0.085f, 0.122f}, 14), s.hair), Place({0, 0.175f, -0.005f}));
       g.Add(Colored(Box({0.17f, 0.015f, 0.12f}), s.hair), Place({0, 0.19f, 0.12f}, {-8, 0, 0}));
       break;
     case Hair::Bald:

@@ -30,9 +30,9 @@ Geo Grid(int rows, int cols, const std::function<glm::vec3(int, int)>& at,
 // axis, or away from `core` (a (radius, height) point turned with the surface) when given.
 Geo Lathe(const std::vector<glm::vec2>& profile, int segments, glm::vec2 core = glm::vec2(-1));
 Geo Box(glm::vec3 size);  // centred on the origin, flat faces
-Geo Sphere(glm::vec3 radii, int segments = 16);
+Geo Sphere(glm::vec3 radii, int segments = 12);
 // A rounded rod from `a` to `b`.
-Geo Capsule(glm::vec3 a, glm::vec3 b, float radius, int segments = 12);
+Geo Capsule(glm::vec3 a, glm::vec3 b, float radius, int segments = 10);
 
 glm::mat4 Place(glm::vec3 position, glm::vec3 eulerDegrees = glm::vec3(0), glm::vec3 scale = glm::vec3(1));
 

@@ -36,7 +36,7 @@ Geo Tyre(float r, float w, float inner, int knobs) {
                                     {r, -h * 0.7f},      {r, h * 0.7f},       {r * 0.97f, h * 0.92f},
                                     {r * 0.9f, h},       {inner, h * 0.86f},  {inner, -h * 0.86f}};
   Geo tyre;
-  tyre.Add(Lathe(profile, 36, {(inner + r) / 2, 0}), kOntoAxle);
+  tyre.Add(Lathe(profile, 24, {(inner + r) / 2, 0}), kOntoAxle);
   for (int k = 0; k < knobs; ++k) {
     float a = glm::two_pi<float>() * static_cast<float>(k) / static_cast<float>(knobs);
     for (float side : {-1.0f, 1.0f}) {
@@ -57,9 +57,9 @@ Geo Rim(float rr, float w) {
                                    {rr * 0.98f, 0},         {rr * 1.02f, h * 0.72f}, {rr, h * 0.86f},
                                    {rr * 0.86f, h * 0.8f},  {rr * 0.9f, 0},  {rr * 0.86f, -h * 0.8f}};
   Geo rim;
-  rim.Add(Lathe(barrel, 32, {rr * 0.93f, 0}), kOntoAxle);
+  rim.Add(Lathe(barrel, 20, {rr * 0.93f, 0}), kOntoAxle);
   Geo disc;
-  disc.Add(Lathe({{0, -h * 0.12f}, {rr * 0.9f, -h * 0.12f}, {rr * 0.9f, h * 0.12f}, {0, h * 0.12f}}, 24, {rr * 0.45f, 0}),
+  disc.Add(Lathe({{0, -h * 0.12f}, {rr * 0.9f, -h * 0.12f}, {rr * 0.9f, h * 0.12f}, {0, h * 0.12f}}, 16, {rr * 0.45f, 0}),
            kOntoAxle);
   disc.Paint({0.18f, 0.18f, 0.2f});
   rim.Paint({1, 1, 1});
@@ -79,7 +79,7 @@ Geo Spokes(const WheelStyle& s, float rr, float w) {
       spokes.Add(spoke, m);
     }
     // The hub and its cap.
-    spokes.Add(Lathe({{0, -h * 0.2f}, {rr * 0.28f, -h * 0.2f}, {rr * 0.24f, h * 0.2f}, {0, h * 0.25f}}, 18, {rr * 0.12f, 0}),
+    spokes.Add(Lathe({{0, -h * 0.2f}, {rr * 0.28f, -h * 0.2f}, {rr * 0.24f, h * 0.2f}, {0, h * 0.25f}}, 12, {rr * 0.12f, 0}),
                glm::translate(glm::mat4(1), {side * h * 0.62f, 0, 0}) * glm::rotate(glm::mat4(1), -side * glm::half_pi<float>(), glm::vec3(0, 0, 1)));
   }
   spokes.Paint({1, 1, 1});
