@@ -3,6 +3,8 @@
 // wheels land on the model, wheels turn and steer, drivers swing their limbs, and headless runs
 // read no model and drive exactly the same.
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -14,9 +16,11 @@
 #include "gameplay/vehicles/CarParts.h"
 #include "gameplay/vehicles/CarShapes.h"
 #include "gameplay/vehicles/CharactersManager.h"
+#include "gameplay/vehicles/VehicleSceneTest.h"
 #include "gameplay/vehicles/VehicleTemplates.h"
 #include "platform/core/Application.h"
 #include "platform/core/GameObject.h"
+#include "platform/core/Log.h"
 #include "platform/core/Resources.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/render/GltfModel.h"
@@ -27,7 +31,7 @@
 #include "platform/vehicle/LimbSwing.h"
 #include "platform/vehicle/ThirdPersonCharacter.h"
 #include "platform/vehicle/WheelCollider.h"
-#include "gameplay/vehicles/VehicleSceneTest.h"
+#include "support/TempDir.h"
 
 namespace {
 
@@ -234,6 +238,26 @@ TEST_F(VehicleModelsTest, ADecorativeCarsRandomPaintCoversTheModelsBody) {
   skin->seed = 3;
   Frames(2);
   EXPECT_EQ(Renderer(car->transform().Find("Model")->gameObject(), "Body")->color, glm::vec4(0.1f, 0.9f, 0.9f, 1));
+}
+
+TEST_F(VehicleModelsTest, ACarWhoseModelIsBrokenIsReportedAndKeepsThePlainLook) {
+  TempDir dir;
+  std::filesystem::create_directories(dir.path() / "models" / "cars");
+  std::ofstream(dir.path() / "models" / "cars" / "car_2.glb") << "glTF\x02 not really";
+  Resources::SetContentDir(dir.path());
+  ModelLibrary::Clear();
+  LogCapture log;
+  GameObject* car = BuildCatalogCar(2);
+  EXPECT_EQ(log.Count("car_2.glb"), 1) << "the fault is reported with the file";
+  EXPECT_FALSE(car->transform().Find("Model"));
+  ASSERT_TRUE(car->transform().Find("Body"));
+  EXPECT_EQ(car->GetComponent<CarColorController>()->meshColor.get(),
+            car->transform().Find("Body")->gameObject()->GetComponent<MeshRenderer>());
+  for (WheelCollider* wc : car->GetComponentsInChildren<WheelCollider>()) EXPECT_TRUE(wc->visual);
+  BuildCatalogCar(2);
+  EXPECT_EQ(log.Count("car_2.glb"), 1) << "reported once";
+  Resources::SetContentDir({});
+  ModelLibrary::Clear();
 }
 
 // Headless the same car is built from its stand-in without reading any model, and drives the
