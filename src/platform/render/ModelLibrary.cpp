@@ -56,7 +56,8 @@ std::shared_ptr<const GltfModel> ModelLibrary::Get(const std::string& name) {
   } else {
     std::string error;
     model = GltfModel::Load(file, error);
-    if (!model) Log::Warning("[ModelLibrary] " + error);
+    if (model) Log::Info("[ModelLibrary] read " + key);
+    else Log::Warning("[ModelLibrary] " + error);
   }
   cache[key] = model;
   return model;

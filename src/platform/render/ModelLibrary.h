@@ -4,7 +4,8 @@
 // first, then the one the build writes next to the executable ("<exe dir>/../content").
 //
 // Headless runs draw nothing, so they read no model at all: `Get` answers null without touching
-// the disk and callers build their plain stand-ins. A file that fails to load is reported once
+// the disk and callers build their plain stand-ins. Each read is logged ("[ModelLibrary] read "
+// + name). A file that fails to load is reported once
 // (a warning naming the file and the fault) and then answered null from memory.
 #include <filesystem>
 #include <memory>
