@@ -71,10 +71,11 @@ struct Fixture {
   std::string textures = "[]";
   std::string baseTexture;
   std::string attributes = R"("POSITION": 0, "NORMAL": 1, "COLOR_0": 2, "TEXCOORD_0": 3)";
+  std::string mode = "4";
 
   std::string Json() const {
     return R"({"asset": {"version": "2.0"}, "scene": 0, "scenes": [{"nodes": [0]}], "nodes": )" + nodes +
-           R"(, "meshes": [{"primitives": [{"attributes": {)" + attributes + R"(}, "indices": 4, "material": )" + material +
+           R"(, "meshes": [{"primitives": [{"attributes": {)" + attributes + R"(}, "indices": 4, "mode": )" + mode + R"(, "material": )" + material +
            R"(}]}],
       "materials": [{"name": "Paint", "doubleSided": true, "emissiveFactor": [0.2140411, 0, 0],
                      "pbrMetallicRoughness": {"baseColorFactor": [0.2140411, 1, 0, 1], "metallicFactor": 0.25,
@@ -193,6 +194,27 @@ TEST_F(GltfModelTest, AMeshWithoutNormalsGetsNormalsFacingOut) {
   EXPECT_NEAR(m.normals[0].z, 1, 1e-5f);
   EXPECT_TRUE(m.colors.empty());
   EXPECT_TRUE(m.uvs.empty());
+}
+
+TEST_F(GltfModelTest, StripsAndFansBecomeTrianglesAndPointsAreLeftOut) {
+  for (const char* mode : {"5", "6", "0"}) {
+    SCOPED_TRACE(mode);
+    Fixture f;
+    f.mode = mode;
+    std::string error;
+    auto model = FromText(f.Json(), error);
+    ASSERT_TRUE(model) << error;
+    const auto& parts = model->meshes()[0];
+    if (std::string(mode) == "0") {
+      EXPECT_TRUE(parts.empty());
+      continue;
+    }
+    ASSERT_EQ(parts.size(), 1u);
+    const Mesh& m = *parts[0].mesh;
+    ASSERT_EQ(m.indices.size(), 3u);
+    glm::vec3 a = m.vertices[m.indices[0]], b = m.vertices[m.indices[1]], c = m.vertices[m.indices[2]];
+    EXPECT_GT(glm::dot(glm::cross(b - a, c - a), m.normals[0]), 0);
+  }
 }
 
 TEST_F(GltfModelTest, ANodeMatrixIsReadAsItsTransform) {
