@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config git python3
   libsdl2-dev libsdl2-mixer-dev libepoxy-dev libglm-dev libbullet-dev libimgui-dev
-  nlohmann-json3-dev libsqlite3-dev libstb-dev libcli11-dev libfmt-dev
+  nlohmann-json3-dev libsqlite3-dev libstb-dev libtinygltf-dev libcli11-dev libfmt-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   fonts-dejavu-core fonts-noto-cjk
   xvfb xauth mesa-utils libgl1-mesa-dri

@@ -235,6 +235,8 @@ void CarSkin::Start() {
   (void)texture;  // no textures to show: a texture pick keeps the paint
   if (!carTextures.empty() || carColors.empty()) return;
   glm::vec4 color = carColors[pick(carColors.size())];
+  if (carParts.empty())  // no parts named: the car's painted body
+    if (auto* paint = GetComponent<CarColorController>(); paint && paint->meshColor) carParts.push_back(paint->meshColor);
   for (auto& part : carParts)
     if (MeshRenderer* r = part.get()) r->color = color;
 }

@@ -135,8 +135,9 @@ class CarAdsController : public Component {
   std::string_view TypeName() const override { return "CarAdsController"; }
 };
 
-// A decorative car's random paint. The renderer has no textures: a texture pick keeps the
-// body's colour and a colour pick paints every part in `carParts`.
+// A decorative car's random paint. Skin textures are not drawn yet: a texture pick keeps the
+// body's colour and a colour pick paints every part in `carParts` (the car's painted body when
+// the list is empty).
 class CarSkin : public Component {
  public:
   std::vector<Ref<MeshRenderer>> carParts;

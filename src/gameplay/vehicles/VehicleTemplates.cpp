@@ -5,15 +5,19 @@
 
 #include "data/GameDataManager.h"
 #include "gameplay/vehicles/CarParts.h"
+#include "gameplay/vehicles/CarShapes.h"
 #include "gameplay/vehicles/CarSoundController.h"
 #include "gameplay/vehicles/CarsManager.h"
 #include "gameplay/vehicles/CharactersManager.h"
 #include "gameplay/vehicles/ItemIdentifier.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Resources.h"
+#include "platform/render/GltfModel.h"
 #include "platform/render/Mesh.h"
 #include "platform/render/MeshRenderer.h"
+#include "platform/render/ModelLibrary.h"
 #include "platform/vehicle/CarController.h"
+#include "platform/vehicle/LimbSwing.h"
 #include "platform/vehicle/StuntCarBuilder.h"
 #include "platform/vehicle/ThirdPersonCharacter.h"
 #include "platform/vehicle/VehicleEnterExit.h"
@@ -22,28 +26,12 @@ using Base::Tallowin::ItemType;
 
 namespace {
 
-constexpr std::array<glm::vec4, 9> kPaint = {{{0.85f, 0.12f, 0.10f, 1}, {0.10f, 0.35f, 0.85f, 1}, {0.95f, 0.65f, 0.10f, 1},
-                                              {0.10f, 0.10f, 0.12f, 1}, {0.15f, 0.65f, 0.25f, 1}, {0.55f, 0.20f, 0.65f, 1},
-                                              {0.92f, 0.92f, 0.95f, 1}, {0.95f, 0.35f, 0.05f, 1}, {0.35f, 0.40f, 0.30f, 1}}};
+const std::string kCarModels = "models/cars/car_";
+const std::string kDriverModels = "models/characters/char_";
+const std::string kWheelModels = "models/wheels/wheel_";
 
-// Body proportions per car, so the lot does not look like one car nine times.
-struct Shape {
-  glm::vec3 body;
-  float wheelBase, track;
-};
-constexpr std::array<Shape, 9> kShapes = {{{{1.75f, 0.6f, 3.8f}, 2.4f, 1.55f},
-                                           {{1.85f, 0.5f, 4.3f}, 2.65f, 1.62f},
-                                           {{1.9f, 0.45f, 3.4f}, 2.3f, 1.75f},
-                                           {{1.95f, 0.6f, 4.6f}, 2.8f, 1.66f},
-                                           {{1.8f, 0.55f, 4.1f}, 2.55f, 1.6f},
-                                           {{2.1f, 0.8f, 5.0f}, 3.1f, 1.85f},
-                                           {{1.95f, 0.55f, 4.7f}, 2.85f, 1.66f},
-                                           {{1.95f, 0.45f, 4.4f}, 2.7f, 1.68f},
-                                           {{2.0f, 0.75f, 4.4f}, 2.75f, 1.75f}}};
-
-template <typename T, std::size_t N>
-const T& Pick(const std::array<T, N>& table, int id) {
-  return table[static_cast<std::size_t>((id % static_cast<int>(N) + static_cast<int>(N)) % static_cast<int>(N))];
+std::shared_ptr<const GltfModel> CatalogModel(const std::string& prefix, int id) {
+  return ModelLibrary::Get(prefix + std::to_string(id) + ".glb");
 }
 
 GameObject* Flat(const char* name, Transform* parent, glm::vec3 at, glm::vec3 size, glm::vec4 color, bool unlit) {
@@ -66,8 +54,17 @@ GameObject* BuildCatalogWheel(int id) {
   float width = tuning && tuning->width > 0 ? tuning->width : 0.3f;
   static constexpr std::array<glm::vec4, 6> kTyres = {{{0.08f, 0.08f, 0.09f, 1}, {0.1f, 0.1f, 0.12f, 1}, {0.12f, 0.1f, 0.08f, 1},
                                                        {0.07f, 0.07f, 0.07f, 1}, {0.05f, 0.05f, 0.06f, 1}, {0.1f, 0.09f, 0.08f, 1}}};
-  GameObject* wheel = StuntCarBuilder::MakeWheelVisual(radius, Pick(kTyres, id), width);
-  wheel->SetName("wheel_" + std::to_string(id));
+  std::string name = "wheel_" + std::to_string(id);
+  if (auto model = CatalogModel(kWheelModels, id)) {
+    // Fitted to the catalogue's radius, so the drawn tyre meets the ground the physics uses.
+    GameObject* wheel = GameObject::Create(name);
+    GameObject* look = model->Instantiate("Model", &wheel->transform());
+    glm::vec3 lo, hi;
+    if (model->Bounds(lo, hi) && hi.y - lo.y > 1e-3f) look->transform().SetLocalScale(glm::vec3(2 * radius / (hi.y - lo.y)));
+    return wheel;
+  }
+  GameObject* wheel = StuntCarBuilder::MakeWheelVisual(radius, PickById(kTyres, id), width);
+  wheel->SetName(name);
   return wheel;
 }
 
@@ -77,8 +74,10 @@ GameObject* BuildCatalogCar(int id) {
   const auto* wheel = data ? data->GetWheelTuning(0) : nullptr;
   CarDesign d;
   d.name = "car_" + std::to_string(id);
-  d.bodyColor = Pick(kPaint, id);
-  const Shape& shape = Pick(kShapes, id);
+  d.bodyColor = PickById(kCarPaints, id);
+  const CarShape& shape = PickById(kCarShapes, id);
+  auto model = CatalogModel(kCarModels, id);
+  d.boxVisuals = !model;
   d.bodySize = shape.body;
   d.wheelBase = shape.wheelBase;
   d.track = shape.track;
@@ -99,6 +98,8 @@ GameObject* BuildCatalogCar(int id) {
   }
   GameObject* car = StuntCarBuilder::Build(d);
   Transform* t = &car->transform();
+  GameObject* body = model ? FindModelPart(StuntCarBuilder::AttachModel(car, *model)->transform(), "Body")
+                           : FindModelPart(*t, "Body");
   auto* controller = car->GetComponent<CarController>();
   controller->externalInput = true;  // parked until a driver gets in
   controller->boostTopSpeed = 0;     // the nitro component raises the top speed
@@ -120,9 +121,6 @@ GameObject* BuildCatalogCar(int id) {
   Flat("Play", &adsMarker->transform(), {0, 0, -0.05f}, {0.25f, 0.25f, 0.02f}, {0.1f, 0.1f, 0.1f, 1}, true);
   adsMarker->SetActive(false);
 
-  GameObject* body = nullptr;
-  for (Transform* child : t->children())
-    if (child->gameObject()->name() == "Body") body = child->gameObject();
   auto* paint = car->AddComponent<CarColorController>();
   if (body) paint->meshColor = body->GetComponent<MeshRenderer>();
   auto* wheels = car->AddComponent<CarWheelChangeController>();
@@ -150,10 +148,18 @@ GameObject* BuildCatalogCharacter(int id) {
       {{0.93f, 0.76f, 0.62f, 1}, {0.72f, 0.52f, 0.38f, 1}, {0.98f, 0.84f, 0.72f, 1}, {0.45f, 0.3f, 0.22f, 1}}};
   CharacterDesign d;
   d.name = "char_" + std::to_string(id);
-  d.shirtColor = Pick(kShirts, id);
-  d.skinColor = Pick(kSkins, id);
+  d.shirtColor = PickById(kShirts, id);
+  d.skinColor = PickById(kSkins, id);
   d.height = 1.72f + 0.04f * static_cast<float>(id % 4);
+  auto model = CatalogModel(kDriverModels, id);
+  d.boxVisuals = !model;
   GameObject* go = CharacterBuilder::Build(d);
+  if (model) {
+    // The figure is modelled 1.8 m tall.
+    GameObject* look = model->Instantiate("Model", &go->transform());
+    look->transform().SetLocalScale(glm::vec3(d.height / 1.8f));
+    go->AddComponent<LimbSwing>();
+  }
   auto* ident = go->AddComponent<ItemIdentifier>();
   ident->type = ItemType::Character;
   ident->id = id;

@@ -6,6 +6,7 @@
 #include "platform/core/GameObject.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/Rigidbody.h"
+#include "platform/render/GltfModel.h"
 #include "platform/render/Mesh.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/vehicle/CarController.h"
@@ -49,7 +50,7 @@ GameObject* StuntCarBuilder::Build(const CarDesign& design) {
   Transform* t = &car->transform();
   const glm::vec3 body = design.bodySize;
   const float r = design.wheelRadius;
-  const float bodyBottom = r + 0.12f;
+  const float bodyBottom = BodyBottom(r);
   const glm::vec3 comLocal(0, std::max(0.1f, r * 0.95f + design.centerOfMassHeight), 0.05f);
 
   auto* rb = car->AddComponent<Rigidbody>();
@@ -68,13 +69,15 @@ GameObject* StuntCarBuilder::Build(const CarDesign& design) {
   chassis->SetCenter({0, bodyBottom + body.y * 0.5f, 0});
   chassis->SetFriction(0.3f);
 
-  Part("Body", t, {0, bodyBottom + body.y * 0.5f, 0}, body, design.bodyColor);
-  Part("Cabin", t, {0, bodyBottom + body.y + 0.22f, -0.25f}, {body.x * 0.82f, 0.44f, body.z * 0.45f}, design.cabinColor);
-  Part("Spoiler", t, {0, bodyBottom + body.y + 0.2f, -body.z * 0.46f}, {body.x * 0.9f, 0.06f, 0.35f}, design.cabinColor);
+  if (design.boxVisuals) {
+    Part("Body", t, {0, bodyBottom + body.y * 0.5f, 0}, body, design.bodyColor);
+    Part("Cabin", t, {0, bodyBottom + body.y + 0.22f, -0.25f}, {body.x * 0.82f, 0.44f, body.z * 0.45f}, design.cabinColor);
+    Part("Spoiler", t, {0, bodyBottom + body.y + 0.2f, -body.z * 0.46f}, {body.x * 0.9f, 0.06f, 0.35f}, design.cabinColor);
+  }
   GameObject* com = GameObject::Create("COM", t);
   com->transform().SetLocalPosition(comLocal);
 
-  GameObject* visuals = GameObject::Create("Wheels", t);
+  GameObject* visuals = design.boxVisuals ? GameObject::Create("Wheels", t) : nullptr;
   struct Place {
     const char* name;
     float x, z;
@@ -103,6 +106,7 @@ GameObject* StuntCarBuilder::Build(const CarDesign& design) {
       wc->dampingCompression *= scale;
       wc->dampingRelaxation *= scale;
     }
+    if (!visuals) continue;
     GameObject* v = MakeWheelVisual(r, design.wheelColor, design.wheelWidth);
     v->transform().SetParent(&visuals->transform(), false);
     v->transform().SetLocalPosition(w->transform().localPosition());
@@ -116,4 +120,15 @@ GameObject* StuntCarBuilder::Build(const CarDesign& design) {
   if (design.brakeTorque > 0) controller->brakeForce = 4 * design.brakeTorque / r;
   controller->COM = com;
   return car;
+}
+
+GameObject* StuntCarBuilder::AttachModel(GameObject* car, const GltfModel& model) {
+  GameObject* look = model.Instantiate("Model", &car->transform());
+  for (WheelCollider* wc : car->GetComponentsInChildren<WheelCollider>(true)) {
+    GameObject* node = FindModelPart(look->transform(), wc->gameObject()->name());
+    if (!node) continue;
+    node->transform().SetPositionAndRotation(wc->transform().position(), car->transform().rotation());
+    wc->visual = node;
+  }
+  return look;
 }

@@ -4,9 +4,10 @@
 // numbers and colours.
 //
 // Layout: the car's origin lies on the ground under the middle of the car when it rests; its
-// children are "Body" (the painted part), "Cabin", "Spoiler", "COM" (the centre-of-mass marker
-// the controller follows), "WheelFL", "WheelFR", "WheelRL", "WheelRR" (the WheelColliders) and
-// "Wheels" (their visuals).
+// children are "COM" (the centre-of-mass marker the controller follows), "WheelFL", "WheelFR",
+// "WheelRL", "WheelRR" (the WheelColliders) and the look: either the plain stand-in ("Body",
+// the painted part, "Cabin", "Spoiler" and "Wheels", the wheel visuals) or a model put on with
+// AttachModel.
 #include <string>
 
 #include <glm/glm.hpp>
@@ -33,11 +34,20 @@ struct CarDesign {
   float track = 1.62f;            // left to right wheel centres
   glm::vec3 bodySize{1.85f, 0.55f, 4.2f};
   bool allWheelDrive = true;
+  bool boxVisuals = true;  // false: no look at all (a model goes on afterwards, or none headless)
 };
+
+class GltfModel;
 
 class StuntCarBuilder {
  public:
   static GameObject* Build(const CarDesign& design = {});
   // A wheel visual (a tyre and a rim) for `radius`, axle along x; for CarController::ChangeWheels.
   static GameObject* MakeWheelVisual(float radius, const glm::vec4& color, float width = 0.3f);
+  // Puts `model` on a car from Build (with boxVisuals off) as its child "Model": the model's
+  // nodes named like the wheel colliders ("WheelFL", ...) become their wheel visuals, which the
+  // controller turns and steers. Returns the model's object.
+  static GameObject* AttachModel(GameObject* car, const GltfModel& model);
+  // Height of the chassis' underside above the ground for wheels of `wheelRadius`.
+  static constexpr float BodyBottom(float wheelRadius) { return wheelRadius + 0.12f; }
 };

@@ -101,11 +101,13 @@ GameObject* CharacterBuilder::Build(const CharacterDesign& d) {
   capsule->SetCenter({0, h / 2, 0});
   capsule->SetFriction(0);
 
-  Piece("Legs", t, Mesh::Box({0.42f * s, 0.8f * s, 0.26f * s}), {0, 0.42f * s, 0}, d.trousersColor);
-  Piece("Torso", t, Mesh::Capsule(0.24f * s, 0.72f * s, 12), {0, 1.18f * s, 0}, d.shirtColor);
-  Piece("Head", t, Mesh::Sphere(0.14f * s, 14), {0, 1.64f * s, 0}, d.skinColor);
-  Piece("Hair", t, Mesh::Box({0.26f * s, 0.07f * s, 0.27f * s}), {0, 1.75f * s, -0.01f * s}, d.hairColor);
-  Piece("Nose", t, Mesh::Box({0.05f * s, 0.05f * s, 0.06f * s}), {0, 1.63f * s, 0.14f * s}, d.skinColor);
+  if (d.boxVisuals) {
+    Piece("Legs", t, Mesh::Box({0.42f * s, 0.8f * s, 0.26f * s}), {0, 0.42f * s, 0}, d.trousersColor);
+    Piece("Torso", t, Mesh::Capsule(0.24f * s, 0.72f * s, 12), {0, 1.18f * s, 0}, d.shirtColor);
+    Piece("Head", t, Mesh::Sphere(0.14f * s, 14), {0, 1.64f * s, 0}, d.skinColor);
+    Piece("Hair", t, Mesh::Box({0.26f * s, 0.07f * s, 0.27f * s}), {0, 1.75f * s, -0.01f * s}, d.hairColor);
+    Piece("Nose", t, Mesh::Box({0.05f * s, 0.05f * s, 0.06f * s}), {0, 1.63f * s, 0.14f * s}, d.skinColor);
+  }
 
   go->AddComponent<ThirdPersonCharacter>();
   go->AddComponent<VehicleEnterExit>();

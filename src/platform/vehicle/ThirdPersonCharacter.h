@@ -6,8 +6,8 @@
 // it walks. Bots and tests set `externalInput` and call SetMoveInput / Jump instead.
 //
 // `CharacterBuilder::Build` makes a complete driver: Rigidbody (upright, no tipping),
-// CapsuleCollider, a body, a head and legs drawn as lit coloured meshes, this component and a
-// VehicleEnterExit.
+// CapsuleCollider, a body, a head and legs drawn as lit coloured meshes (or no look, for a
+// model to go on), this component and a VehicleEnterExit.
 #include <string>
 
 #include <glm/glm.hpp>
@@ -55,6 +55,7 @@ struct CharacterDesign {
   glm::vec4 skinColor{0.93f, 0.76f, 0.62f, 1};
   glm::vec4 hairColor{0.2f, 0.13f, 0.08f, 1};
   float height = 1.8f;
+  bool boxVisuals = true;  // false: no look at all (a model goes on afterwards, or none headless)
 };
 
 class CharacterBuilder {

@@ -28,37 +28,15 @@
 #include "platform/vehicle/CarController.h"
 #include "platform/vehicle/VehicleEnterExit.h"
 #include "platform/vehicle/WheelCollider.h"
+#include "gameplay/vehicles/VehicleSceneTest.h"
 #include "support/EngineTest.h"
 
 using namespace Base::Tallowin;
 
 namespace {
 
-class VehiclesTest : public EngineTest {
+class VehiclesTest : public VehicleSceneTest {
  protected:
-  void SetUp() override {
-    EngineTest::SetUp();
-    Resources::SetContentDir({});
-    Storage::OpenInMemory();
-    UserDataManager::ResetShutdown();
-    GameDataManager::ResetShutdown();
-    GameplayServices::Reset();
-    GameObject::Create("GameStateManager")->AddComponent<GameStateManager>();
-    data = GameDataManager::Instance();
-    user = UserDataManager::Instance();
-    user->SetEnabled(false);  // its first update would load the menu
-    RegisterVehicleTemplates();
-    GameObject* ground = GameObject::Create("ground");
-    ground->transform().SetPosition({0, -0.5f, 0});
-    ground->AddComponent<BoxCollider>()->SetSize({2000, 1, 2000});
-  }
-  void TearDown() override {
-    GameplayServices::Reset();
-    EngineTest::TearDown();
-    Resources::Clear();
-    Storage::Close();
-  }
-
   // Keeps the first `count` cars of the catalogue, unlocking those in `unlocked`.
   void UseCars(std::size_t count, const std::set<int>& unlocked) {
     auto cars = std::make_shared<CarGameData>(*data->carDatas);
@@ -83,9 +61,6 @@ class VehiclesTest : public EngineTest {
   static int IdOf(GameObject* go) { return go->GetComponent<ItemIdentifier>()->id; }
   static int SlotOf(GameObject* go) { return static_cast<int>(std::lround(go->transform().position().x / 10.0f)); }
   static bool Marked(GameObject* go) { return go->GetComponent<CarAdsController>()->shown(); }
-
-  GameDataManager* data = nullptr;
-  UserDataManager* user = nullptr;
 };
 
 // ---- the car lot ----------------------------------------------------------------------------
