@@ -10,6 +10,7 @@
 #include "menus/MenuWidgets.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Localization.h"
+#include "platform/core/Log.h"
 #include "platform/ui/UiSystem.h"
 #include "platform/ui/Widgets.h"
 #include "presentation/UiTheme.h"
@@ -183,7 +184,10 @@ void UICustomizeController::BtnYesAction() {
   if (!progress) return;
   if (progress->_userData.coin >= PAINT_PRICE) {
     progress->UpdateUserCoin(-PAINT_PRICE);
-    if (CarColorController* paint = carColor.get()) paint->SaveUserColor(colorPicker->currentColor());
+    if (CarColorController* paint = carColor.get()) {
+      paint->SaveUserColor(colorPicker->currentColor());
+      Log::Info("[Garage] paint kept #" + ToHexRGB(colorPicker->currentColor()) + " on car " + std::to_string(paint->carID));
+    }
     if (uiConfirm) uiConfirm->Hide();
     UiSystem::SetFocus(btnApply);
   } else if (txtNotEnoughtCoin && !txtNotEnoughtCoin->fading()) {
@@ -220,7 +224,10 @@ void UICustomizeController::ActionBtnBack() {
   } else if (IsOpen(uiPaint)) {
     uiPaint->Hide();
     if (uiBot) uiBot->Show();
-    if (CarColorController* paint = carColor.get()) paint->SetCarColor(paint->GetUserColor());
+    if (CarColorController* paint = carColor.get()) {
+      paint->SetCarColor(paint->GetUserColor());
+      Log::Info("[Garage] paint back to #" + ToHexRGB(paint->GetCarColor()) + " on car " + std::to_string(paint->carID));
+    }
     UiSystem::SetFocus(btnPaint);
   } else if (IsOpen(uiBot)) {
     if (uiAnim) uiAnim->Hide();

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "Base/UIAnim.h"
+#include "ads/AdsManager.h"
 #include "data/GameDataManager.h"
 #include "data/UserDataManager.h"
 #include "gameplay/vehicles/CarParts.h"
@@ -26,6 +27,7 @@ using namespace Garage;
 namespace {
 
 constexpr glm::vec2 kItemSize{190, 150};
+const std::string kVideoPlacement = "UnlockItemByAds";
 constexpr float kItemGap = 12;
 
 UserDataManager* Progress() { return UserDataManager::HasInstance() ? UserDataManager::Instance() : nullptr; }
@@ -160,6 +162,9 @@ void Unsubscribe(Button* button, int& token) {
 
 std::string AdFailureText(AdEvent event) {
   switch (event) {
+    case AdEvent::Close:
+    case AdEvent::Cancel:
+      return Tr("GARAGE_AD_NOT_PAID");
     case AdEvent::LoadNotAvaiable:
     case AdEvent::LoadNoInternet:
     case AdEvent::LoadTimeOut:
@@ -170,7 +175,7 @@ std::string AdFailureText(AdEvent event) {
     case AdEvent::Exception:
       return Tr("GARAGE_AD_NOT_AVAILABLE");
     default:
-      return Tr("GARAGE_AD_NOT_PAID");
+      return "";  // a step on the way (requested, opened, clicked)
   }
 }
 
@@ -303,6 +308,7 @@ void GaraBtnSelectController::OnclickAction() {
     progress->_userData.currentCar = itemData->id;
   }
   progress->SaveData();
+  Log::Info("[Garage] selected " + itemData->itemName);
   UpdateUI();
 }
 
@@ -326,6 +332,7 @@ void GaraBtnUnlockCoinController::OnclickAction() {
                                                         : FirebaseEvent::CURRENCY_POSITION_UNLOCK_CHARACTER_VALUE);
   progress->UpdateUserItemCurrentUnlockAmount(itemData, -price);
   progress->UpdateUserCoin(-price);
+  Log::Info("[Garage] bought " + itemData->itemName + " for " + std::to_string(price) + " coins");
   UpdateUI();
 }
 
@@ -335,18 +342,37 @@ void GaraBtnUnlockAdsController::InitBtn(const BaseItemData* item) {
 }
 
 void GaraBtnUnlockAdsController::ShowVideo(std::function<void()> onPaid) {
+  // The answer may come in steps (the video opened, then paid); a video closed before its end
+  // only shows as the ad front's Close.
+  struct Watch {
+    bool finished = false;
+    AdsManager::StateChanged::Token closeToken = 0;
+  };
+  auto watch = std::make_shared<Watch>();
   Ref<GaraBtnUnlockAdsController> self(this);
+  auto finish = [watch, self](const std::string& reason) {
+    if (watch->finished) return;
+    watch->finished = true;
+    if (watch->closeToken) AdsManager::OnStateChanged.Remove(watch->closeToken);
+    if (GaraBtnUnlockAdsController* button = self.get(); button && !reason.empty()) button->Say(reason);
+  };
+  watch->closeToken = AdsManager::OnStateChanged.Add(
+      [finish](AdType type, AdEvent event, const std::string& placement, const std::string&) {
+        bool video = type == AdType::Reward || type == AdType::RewardInter;
+        if (video && event == AdEvent::Close && placement == kVideoPlacement) finish(Tr("GARAGE_AD_NOT_PAID"));
+      });
   MenuAds::ShowVideoReward(
-      [self, onPaid = std::move(onPaid)](AdEvent event, AdType) {
-        GaraBtnUnlockAdsController* button = self.get();
-        if (event != AdEvent::ShowSuccess) {
-          if (button) button->Say(AdFailureText(event));
-          return;
+      [self, watch, finish, onPaid = std::move(onPaid)](AdEvent event, AdType) {
+        if (watch->finished) return;
+        if (event == AdEvent::ShowSuccess) {
+          finish("");
+          onPaid();
+          if (GaraBtnUnlockAdsController* button = self.get()) button->UpdateUI();
+        } else if (std::string reason = AdFailureText(event); !reason.empty()) {
+          finish(reason);
         }
-        onPaid();
-        if (button) button->UpdateUI();
       },
-      "UnlockItemByAds", "default");
+      kVideoPlacement, "default");
 }
 
 void GaraBtnUnlockAdsController::OnclickAction() {
@@ -355,6 +381,7 @@ void GaraBtnUnlockAdsController::OnclickAction() {
   const BaseItemData* item = itemData;
   ShowVideo([item] {
     if (UserDataManager* user = Progress()) user->UpdateUserItemCurrentUnlockAmount(item, -1);
+    Log::Info("[Garage] video counted for " + item->itemName + ": " + std::to_string(RemainingAmount(item)) + " left");
   });
 }
 
@@ -390,6 +417,7 @@ void GaraBtnUnlockWheelByCoinController::OnclickAction() {
   LogSpend(price, FirebaseEvent::CURRENCY_POSITION_UNLOCK_WHEEL_VALUE);
   progress->UpdateWheelCurrentUnlockAmount(car, itemData->id, -price);
   progress->UpdateUserCoin(-price);
+  Log::Info("[Garage] bought " + itemData->itemName + " for " + car->itemName + " for " + std::to_string(price) + " coins");
   UpdateUI();
 }
 
@@ -399,6 +427,7 @@ void GaraBtnUnlockWheelByAdsController::OnclickAction() {
   const BaseItemData* wheel = itemData;
   ShowVideo([car, wheel] {
     if (UserDataManager* user = Progress()) user->UpdateWheelCurrentUnlockAmount(car, wheel->id, -1);
+    Log::Info("[Garage] video counted for " + wheel->itemName + " on " + car->itemName);
   });
 }
 

@@ -50,7 +50,8 @@ bool IsUnlocked(const BaseItemData* item);
 bool IsSelected(const BaseItemData* item);
 // What remains to be paid or watched for `item` (0 while the progress record has none of it).
 int RemainingAmount(const BaseItemData* item);
-// The on-screen reason for a rewarded video that did not pay.
+// The on-screen reason for a rewarded video's answer that ends it without pay (closed early,
+// none ready); empty for ShowSuccess and for the steps on the way.
 std::string AdFailureText(AdEvent event);
 // A button's click handler, once (token 0 = none), and its removal.
 void Subscribe(Button* button, int& token, std::function<void()> action);

@@ -45,6 +45,17 @@ void MakeDisplayOnly(GameObject* model) {
   for (CarController* car : model->GetComponentsInChildren<CarController>(true)) car->externalInput = true;
 }
 
+// One line per model the showroom puts up, with the paint and wheels it wears.
+void LogShown(const Base::Tallowin::BaseItemData& item, GameObject* model) {
+  std::string line = "[Garage] showroom " + std::string(item.itemType == ItemType::Car ? "car " : "driver ") +
+                     std::to_string(item.id) + " " + item.itemName;
+  if (auto* paint = model->GetComponentInChildren<CarColorController>(true))
+    line += " paint #" + ToHexRGB(paint->GetCarColor());
+  if (auto* wheels = model->GetComponentInChildren<CarWheelChangeController>(true))
+    line += " wheels " + std::to_string(wheels->currentWheel());
+  Log::Info(line);
+}
+
 constexpr float kMenuFieldOfView = 40;
 constexpr float kViewBlendSeconds = 0.8f;
 
@@ -227,6 +238,7 @@ void MainMenuInstance::ChangeModels(const BaseItemData* item) {
     car->transform().SetLocalRotation({1, 0, 0, 0});
     car->transform().SetLocalScale({1, 1, 1});
     currentCarGO_ = Ref<GameObject>(car);
+    LogShown(*item, car);
   } else if (item->itemType == ItemType::Character) {
     GameObject* driver =
         Resources::Instantiate(Constant::CHAR_RESOURCE_PATH + Constant::CHARACTER_PREFIX + std::to_string(item->id));
@@ -235,6 +247,7 @@ void MainMenuInstance::ChangeModels(const BaseItemData* item) {
     driver->transform().SetParent(charContainer, false);
     driver->transform().SetLocalPosition({0, 0, 0});
     driver->transform().SetLocalRotation({1, 0, 0, 0});
+    LogShown(*item, driver);
   }
 }
 
