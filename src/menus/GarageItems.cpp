@@ -249,6 +249,8 @@ void ItemBtnController::UpdateItemUI() {
   isUnlocked = IsUnlocked(itemData);
   isSelected = IsSelected(itemData);
   isFocus = buyController && buyController->currentItem == itemData;
+  // Where the keyboard focus lands when the screen (or a video over it) hands it back.
+  if (btn) btn->isDefault = isFocus;
   SetShown(lockIcon, !isUnlocked);
   if (itemBG) itemBG->color = isFocus ? UiTheme::kAccent : isSelected ? UiTheme::kPositive : UiTheme::kPanelRaised;
   if (itemLabel) itemLabel->color = isFocus ? UiTheme::kTextOnAccent : UiTheme::kText;
