@@ -98,7 +98,7 @@ StateDrivenCameraController* BuildCameraRig(GameObject* root, GameObject* camera
   FixedView(&rig->transform(), "Default", {1.2f, 2.6f, -9.5f}, {1.7f, 0.6f, 0});
   OrbitView(&rig->transform(), "Car", carFocus, 0.6f);
   FixedView(&rig->transform(), "Character", {-0.6f, 1.9f, -5.2f}, {-1.2f, 0.9f, -0.8f});
-  FixedView(&rig->transform(), "Wheel", {2.6f, 1.1f, -3.6f}, {1.1f, 0.0f, -0.7f});
+  FixedView(&rig->transform(), "Wheel", {3.3f, 1.3f, -4.6f}, {1.0f, 0.1f, -0.6f});
   OrbitView(&rig->transform(), "FreeLockPaint", paintFocus, 0.6f);
 
   auto* states = rig->AddComponent<StateDrivenCamera>();
