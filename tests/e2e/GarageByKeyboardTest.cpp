@@ -2,7 +2,7 @@
 // SDL key events): buys the coin car, unlocks the video car, paints the car (one colour dropped,
 // one kept), fits other wheels, picks a driver, meets that driver in the next level, and after a
 // restart finds everything kept. Along the way the garage says why what cannot be done is not:
-// too few coins, a video closed early.
+// too few coins, a video closed early. The pad alone does the same (D-pad, A, B).
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -299,6 +299,40 @@ TEST(GarageByKeyboard, InAWindowWithTheTestAdsAndAllKeptAfterARestart) {
   ExpectEverythingKept(dir.str());
   for (const char* shot : {"garage.png", "video-car.png", "customise.png", "paint-preview.png", "wheels.png", "driver.png", "menu.png", "level.png"})
     EXPECT_GT(std::filesystem::file_size(dir.File(shot)), 1000u) << shot;
+}
+
+// The pad alone: the D-pad moves, A chooses and buys, B goes back.
+TEST(GarageByPad, BuysACarAndGoesBackWithThePad) {
+  TempDir dir;
+  StartWithCoins(dir.str(), 6000);
+  std::string script = dir.File("pad.txt"), log = dir.File("run.log");
+  WriteFile(script, R"(timeout 60
+wait-log OnSceneLoaded: MainMenu
+wait 2
+pad 11
+pad 0
+wait-log [Garage] camera view Car
+wait 1
+pad 14
+pad 14
+pad 0
+wait-log [Garage] showroom car 2 Dune Buggy
+pad 0
+wait-log [Garage] bought Dune Buggy for 6000 coins
+pad 0
+pad 0
+wait-log [Garage] selected Dune Buggy
+pad 1
+wait-log [Garage] camera view Default
+wait 1
+quit
+)");
+  ProcessResult r = RunAirtime("--headless --seconds 120 --quiet --data-dir " + dir.str() + " --input-script " + script +
+                               " --log-file " + log);
+  ASSERT_EQ(r.exitCode, 0) << r.output << ReadFile(log);
+  nlohmann::json p = StoredProgress(dir.str());
+  EXPECT_EQ(p["coin"], 0);
+  EXPECT_EQ(p["currentCar"], 2);
 }
 
 }  // namespace
