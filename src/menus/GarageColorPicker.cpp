@@ -51,7 +51,7 @@ Slider* LabelledSlider(UiParent parent, const std::string& name, const std::stri
   MenuWidgets::MakeText(parent, name + "Label", label, {UiAnchor::TopLeft, {20, y}, {170, 56}}, UiTheme::kSmallSize,
                         TextAnchor::MiddleLeft, UiTheme::kTextDim)
       ->shrinkToFit = true;
-  return UiBuilder::MakeSlider(parent, name, 0, max, 0, {UiAnchor::TopLeft, {200, y - 4}, {310, 48}});
+  return UiBuilder::MakeSlider(parent, name, 0, max, 0, {UiAnchor::TopLeft, {200, y - 4}, {290, 48}});
 }
 
 }  // namespace
@@ -60,8 +60,9 @@ GaraColorPicker* GaraColorPicker::Build(UiParent parent, UiPlace place) {
   RectTransform* root = UiBuilder::MakeRect(parent, "ColorPicker", place);
   auto* picker = root->gameObject()->AddComponent<GaraColorPicker>();
   const float cell = 96, gap = 14;
+  const float left = (place.size.x - (4 * cell + 3 * gap)) / 2;  // the palette centred
   for (std::size_t i = 0; i < std::size(kPalette); ++i) {
-    float x = 20 + static_cast<float>(i % 4) * (cell + gap), y = -20 - static_cast<float>(i / 4) * (cell + gap);
+    float x = left + static_cast<float>(i % 4) * (cell + gap), y = -20 - static_cast<float>(i / 4) * (cell + gap);
     glm::vec4 color = UiColor(kPalette[i]);
     Button* swatch = UiBuilder::MakeButton(root, "Swatch" + std::to_string(i), "", {UiAnchor::TopLeft, {x, y}, {cell, cell}}, color);
     if (auto* image = swatch->GetComponent<Image>()) image->cornerRadius = UiTheme::kButtonRadius;
