@@ -5,10 +5,16 @@
 #include "data/GameDataManager.h"
 #include "data/UserDataManager.h"
 #include "flow/UILoading.h"
+#include "gameplay/vehicles/CameraControllers.h"
+#include "gameplay/vehicles/CarParts.h"
 #include "gameplay/vehicles/VehicleTemplates.h"
 #include "menus/LevelDetail.h"
 #include "menus/RampLevelList.h"
 #include "menus/UIInstance.h"
+#include "platform/camera/CameraBrain.h"
+#include "platform/camera/FreeLookCamera.h"
+#include "platform/camera/StateDrivenCamera.h"
+#include "platform/camera/VirtualCamera.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
 #include "platform/core/Resources.h"
@@ -37,6 +43,73 @@ void MakeDisplayOnly(GameObject* model) {
   for (Collider* collider : model->GetComponentsInChildren<Collider>(true)) collider->SetEnabled(false);
   // The car keeps its controller (it places the wheels) but listens to no device.
   for (CarController* car : model->GetComponentsInChildren<CarController>(true)) car->externalInput = true;
+}
+
+// One line per model the showroom puts up, with the paint and wheels it wears.
+void LogShown(const Base::Tallowin::BaseItemData& item, GameObject* model) {
+  std::string line = "[Garage] showroom " + std::string(item.itemType == ItemType::Car ? "car " : "driver ") +
+                     std::to_string(item.id) + " " + item.itemName;
+  if (auto* paint = model->GetComponentInChildren<CarColorController>(true))
+    line += " paint #" + ToHexRGB(paint->GetCarColor());
+  if (auto* wheels = model->GetComponentInChildren<CarWheelChangeController>(true))
+    line += " wheels " + std::to_string(wheels->currentWheel());
+  Log::Info(line);
+}
+
+constexpr float kMenuFieldOfView = 40;
+constexpr float kViewBlendSeconds = 0.8f;
+
+VirtualCamera* FixedView(Transform* rig, const std::string& name, glm::vec3 position, glm::vec3 lookAt) {
+  GameObject* view = GameObject::Create(name, rig);
+  auto* cam = view->AddComponent<VirtualCamera>();
+  cam->SetFieldOfView(kMenuFieldOfView);
+  view->transform().SetPosition(position);
+  view->transform().LookAt(lookAt);
+  return cam;
+}
+
+// An orbit view around `focus` that the player may turn with the right mouse button; it stays
+// where it is put.
+FreeLookCamera* OrbitView(Transform* rig, const std::string& name, Transform* focus, float pivotHeight) {
+  GameObject* view = GameObject::Create(name, rig);
+  auto* cam = view->AddComponent<FreeLookCamera>();
+  cam->SetFieldOfView(kMenuFieldOfView);
+  cam->SetFollow(focus);
+  cam->pivotHeight = pivotHeight;
+  cam->recenter = false;
+  cam->avoidObstacles = false;
+  return cam;
+}
+
+// The garage's camera views. The car views aim a little beside and below the car, so that it
+// stands clear of the item panel on the right and the item row along the bottom.
+StateDrivenCameraController* BuildCameraRig(GameObject* root, GameObject* camera) {
+  auto* brain = camera->AddComponent<CameraBrain>();
+  brain->ignoreTimeScale = true;
+  auto* blends = camera->AddComponent<CameraBrainController>();
+  blends->SetBlendModeCM(CameraBlendStyle::EaseInOut, kViewBlendSeconds);
+
+  GameObject* rig = GameObject::Create("GarageCameras", &root->transform());
+  Transform* carFocus = &GameObject::Create("CarFocus", &root->transform())->transform();
+  carFocus->SetPosition({0.8f, 0.1f, 0});
+  Transform* paintFocus = &GameObject::Create("PaintFocus", &root->transform())->transform();
+  paintFocus->SetPosition({1.1f, -0.3f, 0});
+
+  FixedView(&rig->transform(), "Default", {1.2f, 2.6f, -9.5f}, {1.7f, 0.6f, 0});
+  OrbitView(&rig->transform(), "Car", carFocus, 0.6f);
+  FixedView(&rig->transform(), "Character", {-0.6f, 1.9f, -5.2f}, {-1.2f, 0.9f, -0.8f});
+  FixedView(&rig->transform(), "Wheel", {3.3f, 1.3f, -4.6f}, {1.0f, 0.1f, -0.6f});
+  OrbitView(&rig->transform(), "FreeLockPaint", paintFocus, 0.6f);
+
+  auto* states = rig->AddComponent<StateDrivenCamera>();
+  auto* animator = rig->AddComponent<StateAnimationController>();
+  animator->states = {"Default", "Car", "Character", "Wheel", "FreeLockPaint"};
+  auto* controller = rig->AddComponent<StateDrivenCameraController>();
+  controller->_animatorCM = animator;
+  controller->stateDrivenCamera = states;
+  controller->garageCameraRoot = rig;
+  states->SetState("Default");
+  return controller;
 }
 
 }  // namespace
@@ -82,6 +155,8 @@ MainMenuInstance* MainMenuInstance::Build() {
   // The models sit left of the button column.
   camera->transform().SetPosition({1.2f, 2.6f, -9.5f});
   camera->transform().LookAt({1.7f, 0.6f, 0});
+
+  room->GaraCameraController = BuildCameraRig(root, camera);
 
   GameObject* sun = GameObject::Create("Sun", &root->transform());
   sun->transform().SetRotation(glm::quat(glm::radians(glm::vec3(45, -35, 0))));
@@ -147,7 +222,12 @@ void MainMenuInstance::ChangeModels(const BaseItemData* item) {
     currentChar = item;
   }
   DeleteCurrentModel(item);
-  if (item->itemType == ItemType::Wheel) return;  // the wheels come with the garage
+  if (item->itemType == ItemType::Wheel) {
+    // A wheel is tried on the car on display.
+    GameObject* car = currentCarGO_.get();
+    if (auto* wheels = car ? car->GetComponentInChildren<CarWheelChangeController>(true) : nullptr) wheels->SetWheels(item->id);
+    return;
+  }
   if (!Resources::Has(Constant::CAR_RESOURCE_PATH + Constant::CAR_PREFIX + "0")) RegisterVehicleTemplates();
   if (item->itemType == ItemType::Car) {
     GameObject* car = Resources::Instantiate(Constant::CAR_RESOURCE_PATH + Constant::CAR_PREFIX + std::to_string(item->id));
@@ -158,6 +238,7 @@ void MainMenuInstance::ChangeModels(const BaseItemData* item) {
     car->transform().SetLocalRotation({1, 0, 0, 0});
     car->transform().SetLocalScale({1, 1, 1});
     currentCarGO_ = Ref<GameObject>(car);
+    LogShown(*item, car);
   } else if (item->itemType == ItemType::Character) {
     GameObject* driver =
         Resources::Instantiate(Constant::CHAR_RESOURCE_PATH + Constant::CHARACTER_PREFIX + std::to_string(item->id));
@@ -166,6 +247,7 @@ void MainMenuInstance::ChangeModels(const BaseItemData* item) {
     driver->transform().SetParent(charContainer, false);
     driver->transform().SetLocalPosition({0, 0, 0});
     driver->transform().SetLocalRotation({1, 0, 0, 0});
+    LogShown(*item, driver);
   }
 }
 
@@ -178,6 +260,12 @@ void MainMenuInstance::DeleteCurrentModel(const BaseItemData* item) {
 
 void MainMenuInstance::ActiveGarage(bool isActive) {
   if (garage) garage->SetActive(isActive);
+}
+
+void MainMenuInstance::ChangeCameraView(const std::string& view) {
+  if (!GaraCameraController) return;
+  Log::Info("[Garage] camera view " + view);
+  GaraCameraController->ChangeState(view);
 }
 
 void MainMenuInstance::ResetTurntable(float seconds) {

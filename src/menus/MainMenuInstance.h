@@ -3,6 +3,8 @@
 // dragging across the empty part of the screen. One per menu scene (the first one made is the
 // instance); the scene builds it with its camera, light and floor.
 //
+// The camera is a rig of named views (see GaraCameraController) that the garage moves between.
+//
 // On its first update it also closes the loading screen that brought the player back here and
 // shows the menu bar unless a flow already opened another menu screen (the mode selection or a
 // level list).
@@ -11,6 +13,7 @@
 #include "platform/core/Object.h"
 
 class GameObject;
+class StateDrivenCameraController;
 class Transform;
 
 // Turns its object about the vertical axis while the pointer drags over no interface element.
@@ -37,6 +40,9 @@ class MainMenuInstance : public Component {
   Transform* charContainer = nullptr;
   Transform* container = nullptr;
   TurntableRotation* containerRotationController = nullptr;
+  // The menu camera's views: "Default" (the menu), "Car", "Character", "Wheel" and
+  // "FreeLockPaint" (the garage), blended one into the next.
+  StateDrivenCameraController* GaraCameraController = nullptr;
   GameObject* garage = nullptr;
   const BaseItemData* currentCar = nullptr;
   const BaseItemData* currentChar = nullptr;
@@ -49,6 +55,8 @@ class MainMenuInstance : public Component {
   void ChangeModels(const BaseItemData* item);
   void DeleteCurrentModel(const BaseItemData* item);
   void ActiveGarage(bool isActive);
+  // Moves the menu camera to a named view.
+  void ChangeCameraView(const std::string& view);
   // Turns the turntable back to its start over `seconds` (the garage button).
   void ResetTurntable(float seconds);
 

@@ -10,6 +10,7 @@
 #include "data/Constant.h"
 #include "data/GameDataManager.h"
 #include "data/UserDataManager.h"
+#include "menus/Garage.h"
 #include "menus/MainMenuInstance.h"
 #include "menus/MenuWidgets.h"
 #include "menus/UIInstance.h"
@@ -166,16 +167,11 @@ void UIMainMenuController::OnPlay() {
 void UIMainMenuController::OnGarage() {
   FirebaseManager::LogEvent(kHomeClick, {{FirebaseEvent::BUTTON_PARAM, std::string("garage")}});
   MainMenuInstance* room = MainMenuInstance::instance();
-  if (room) {
-    room->ResetTurntable(0.5f);
-    if (room->containerRotationController) room->containerRotationController->SetEnabled(false);
-  }
-  UIInstance* ui = UIInstance::instance();
-  if (!ui) return;
-  ui->ShowComingSoon(Tr("MENU_SOON_GARAGE"), [] {
-    if (MainMenuInstance* r = MainMenuInstance::instance(); r && r->containerRotationController)
-      r->containerRotationController->SetEnabled(true);
-  });
+  if (!room) return;
+  room->ChangeCameraView("Car");
+  room->ResetTurntable(0.5f);
+  if (room->containerRotationController) room->containerRotationController->SetEnabled(false);
+  GaraController::Open();
 }
 
 void UIMainMenuController::OnAddCoin() {

@@ -9,6 +9,7 @@
 #include "gameplay/GameplayHud.h"
 #include "gameplay/GameplayManagerBase.h"
 #include "gameplay/vehicles/CharactersManager.h"
+#include "gameplay/vehicles/ItemIdentifier.h"
 #include "platform/camera/VirtualCamera.h"
 #include "platform/core/Localization.h"
 #include "platform/core/Scene.h"
@@ -95,12 +96,32 @@ void UISelectCharacterController::OnDestroy() { GameStateManager::OnGameStateCha
 // The drivers appear on the characters manager's first update; the first one shown is chosen
 // as soon as there is one.
 void UISelectCharacterController::Update() {
-  if (!bound_ && IsShown()) SelectChar();
+  if (!bound_ && IsShown()) {
+    StartOnChosenDriver();
+    SelectChar();
+  }
 }
 
 void UISelectCharacterController::Show(bool active) {
   if (GameObject* p = panel.get()) p->SetActive(active);
-  if (active) SelectChar();
+  if (!active) return;
+  if (!bound_) StartOnChosenDriver();
+  SelectChar();
+}
+
+// The choice opens on the driver picked in the garage.
+void UISelectCharacterController::StartOnChosenDriver() {
+  CharactersManager* chars = CharactersManager::instance();
+  UserDataManager* user = UserDataManager::HasInstance() ? UserDataManager::Instance() : nullptr;
+  if (!chars || !user) return;
+  for (std::size_t i = 0; i < chars->playableCharacters.size(); ++i) {
+    GameObject* driver = chars->playableCharacters[i].get();
+    auto* id = driver ? driver->GetComponent<ItemIdentifier>() : nullptr;
+    if (id && id->id == user->_userData.currentCharacter) {
+      currentChar = static_cast<int>(i);
+      return;
+    }
+  }
 }
 
 bool UISelectCharacterController::IsShown() const {

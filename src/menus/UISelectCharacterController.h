@@ -53,6 +53,7 @@ class UISelectCharacterController : public Component {
 
  private:
   void Step(int delta);
+  void StartOnChosenDriver();
   GameStateManager::Listeners::Token stateToken_ = 0;
   Ref<GameObject> bound_;  // the driver Play starts with
   static inline Ref<UISelectCharacterController> instance_;

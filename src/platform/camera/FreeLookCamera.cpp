@@ -70,7 +70,7 @@ CameraState FreeLookCamera::Desired() {
   if (!target) return VirtualCamera::Desired();
   glm::vec3 pivot = target->position() + glm::vec3(0, pivotHeight, 0);
   glm::quat orbit = glm::angleAxis(glm::radians(yaw), glm::vec3(0, 1, 0)) *
-                    glm::angleAxis(glm::radians(-pitch), glm::vec3(1, 0, 0));
+                    glm::angleAxis(glm::radians(pitch), glm::vec3(1, 0, 0));
   glm::vec3 back = orbit * glm::vec3(0, 0, -1);
   float distance = radius;
   if (avoidObstacles) {
