@@ -7,6 +7,9 @@
 #include "flow/SceneNames.h"
 #include "gameplay/level/Autopilot.h"
 #include "gameplay/level/LevelScenes.h"
+#include "Base/UIAnim.h"
+#include "menus/MainMenuInstance.h"
+#include "menus/UIInstance.h"
 #include "platform/app/Runner.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
@@ -47,6 +50,9 @@ class DirectLevelStarter : public Component {
       Log::Warning(std::string(TAG) + request.sceneName + " is locked; opened with --unlock-all");
     }
     if (request.autoplay) gameObject()->AddComponent<Autopilot>()->quitAfterComplete = 1;
+    // As the menu's Play does: the menu bar and the showroom give way to the level.
+    if (MainMenuInstance* room = MainMenuInstance::instance()) room->ActiveGarage(false);
+    if (UIInstance* ui = UIInstance::instance(); ui && ui->MainMenuUI) ui->MainMenuUI->Hide();
     PlayRampLevel(request.sceneName);
   }
 };

@@ -71,6 +71,17 @@ TEST(StartLevel, WaitsForTheStartUpToEndAndLeavesPaidSeasonsAlone) {
   EXPECT_EQ(Season(progress, 1), nullptr) << "the paid season stays locked: " << progress.dump();
 }
 
+// The menu bar used to stay up over the level's HUD when the level was opened directly.
+TEST(StartLevel, TheMenuGivesWayToTheLevel) {
+  TempDir scriptDir;
+  std::string script = scriptDir.File("check.txt");
+  std::ofstream(script) << "timeout 60\nwait-log [LevelScenes] starting SS0_LV0\nwait-text km/h\nwait 1\n"
+                           "expect-no-text No ads\nquit\n";
+  GameRun run("--start-level SS0_LV0 --autoplay --seconds 120 --input-script " + script);
+  EXPECT_EQ(run.result.exitCode, 0) << run.result.output;
+  EXPECT_EQ(run.log.find("is on screen"), std::string::npos) << run.log;
+}
+
 TEST(StartLevel, NamesThatAreNotPlayableLevelsEndTheRunWithExitCode2) {
   struct Case {
     const char* args;

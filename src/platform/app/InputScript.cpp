@@ -117,8 +117,11 @@ bool InputScript::Parse(const std::string& text, std::string& error) {
     if (word == "wait" || word == "timeout") {
       c.kind = word == "wait" ? K::Wait : K::Timeout;
       if (!readSeconds(c.seconds, false)) return bad(word + " needs seconds");
-    } else if (word == "wait-log" || word == "wait-text" || word == "screenshot") {
-      c.kind = word == "wait-log" ? K::WaitLog : word == "wait-text" ? K::WaitText : K::Screenshot;
+    } else if (word == "wait-log" || word == "wait-text" || word == "expect-no-text" || word == "screenshot") {
+      c.kind = word == "wait-log"         ? K::WaitLog
+               : word == "wait-text"      ? K::WaitText
+               : word == "expect-no-text" ? K::ExpectNoText
+                                          : K::Screenshot;
       c.text = Rest(in);
       if (c.text.empty()) return bad(word + " needs a text");
     } else if (word == "press" || word == "hold" || word == "release") {
@@ -176,6 +179,14 @@ bool InputScript::RunCommand(const Command& c, bool window) {
       bool seen = false;
       for (const std::string& t : UiSystem::VisibleTexts()) seen = seen || t.find(c.text) != std::string::npos;
       return waitFor(seen, "text \"" + c.text + "\"");
+    }
+    case K::ExpectNoText: {
+      for (const std::string& t : UiSystem::VisibleTexts())
+        if (t.find(c.text) != std::string::npos) {
+          Fail(c, "text \"" + c.text + "\" is on screen (\"" + t + "\")");
+          return false;
+        }
+      return true;
     }
     case K::Press:
     case K::Pad: {

@@ -8,6 +8,7 @@
 //   wait <seconds>          unscaled game time
 //   wait-log <text>         a log line containing the text, after the last one matched
 //   wait-text <text>        a visible interface text containing it
+//   expect-no-text <text>   fails at once if a visible interface text contains it
 //   press <key> [seconds]   down, and up again after the seconds (default one frame)
 //   hold <key> / release <key>
 //   pad <button> [seconds]  a pad button by SDL's number (0 A, 1 B, 11..14 D-pad)
@@ -40,7 +41,7 @@ class InputScript {
   InputScript& operator=(const InputScript&) = delete;
 
   struct Command {
-    enum class Kind { Wait, WaitLog, WaitText, Press, Hold, Release, Pad, Screenshot, Timeout, Quit } kind;
+    enum class Kind { Wait, WaitLog, WaitText, ExpectNoText, Press, Hold, Release, Pad, Screenshot, Timeout, Quit } kind;
     std::string text;
     double seconds = 0;
     int code = 0;  // key code or pad button
