@@ -275,14 +275,16 @@ void UIRate::Submit() {
 Routine UIRate::RequestReview(std::function<void(bool)> onDone) {
   co_await NextFrame();
   auto request = StoreReview::RequestReviewFlow();
-  co_await WaitUntil([request] { return request->isDone(); });
+  // Frame by frame rather than a predicate: a lambda holding a local inside a co_await
+  // expression is destroyed twice by the compiler we build with.
+  while (!request->isDone()) co_await NextFrame();
   if (request->Error() != ReviewErrorCode::NoError) {
     Log::Error("Handle error when loading review prompt");
     onDone(false);
     co_return;
   }
   auto launch = StoreReview::LaunchReviewFlow(request->info);
-  co_await WaitUntil([launch] { return launch->isDone(); });
+  while (!launch->isDone()) co_await NextFrame();
   bool success = launch->success();
   Log::Info(std::string("LaunchReviewFlow: ") + (success ? "True" : "False") + " " + (launch->isDone() ? "True" : "False") +
             " " + ToString(request->Error()));

@@ -506,6 +506,7 @@ bool DesktopHost::CaptureCamera(Camera* camera, int width, int height, std::vect
 
 void DesktopHost::Close() {
   auto& h = H();
+  KeepWindowSize();  // the size the window ends with opens the next start
   if (h.drawToken) Engine::onDraw.Remove(h.drawToken);
   h.drawToken = 0;
   if (h.context) {

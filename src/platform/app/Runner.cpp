@@ -173,6 +173,7 @@ int RunGame(const LaunchOptions& options, const GameHooks& hooks) {
     }
     // The flag wins for this run; otherwise the player's choice from the settings.
     DesktopHost::SetQualityLevel(static_cast<QualityLevel>(options.quality > 0 ? options.quality : StoredQuality()));
+    Log::Info(std::string("airtime: graphics quality ") + GraphicsQuality::Name(DesktopHost::qualityLevel()));
     // Keeping the last frame costs a copy a frame: only runs that save screenshots pay it.
     DesktopHost::SetKeepFrames(!options.screenshot.empty() || !options.inputScript.empty());
     PassTiming::SetEnabled(options.passTiming);
