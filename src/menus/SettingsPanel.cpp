@@ -238,9 +238,20 @@ void UISettingControler::SetQuality(EGraphicQuality quality) {
 }
 
 void UISettingControler::ListenerBack() {
-  Hide();
-  if (GameStateManager::CurrentState() == GameState::Pause)
+  // Esc pressed Back: in this frame the panel stays up, so the key is not also taken for
+  // "resume" by the game; the pause panel comes back once this one has gone.
+  if (!backPending_) StartCoroutine(DOBack(GameStateManager::CurrentState() == GameState::Pause));
+}
+
+Routine UISettingControler::DOBack(bool paused) {
+  backPending_ = true;
+  co_await NextFrame();
+  backPending_ = false;
+  if (!anim) co_return;
+  anim->Hide([paused] {
+    if (!paused || GameStateManager::CurrentState() != GameState::Pause) return;
     if (UIInstance* ui = UIInstance::instance()) ui->ShowPause();
+  });
 }
 
 void UISettingControler::Show() {
@@ -296,6 +307,7 @@ void UISettingControler::OpenOver(const std::function<void(std::function<void()>
 }
 
 void UISettingControler::OnEnable() {
+  backPending_ = false;  // a Back cut short by the panel going away
   if (GameStateManager::CurrentState() != GameState::None) AdsManager::ShowMrec(BannerPos::LeftCenter, {24, 0});
   if (backBtn && !backToken_) backToken_ = backBtn->onClick.Add([this] { ListenerBack(); });
   if (languageBtn && !languageToken_)

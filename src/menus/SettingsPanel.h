@@ -19,6 +19,7 @@
 #include "platform/app/DesktopHost.h"
 #include "platform/core/Component.h"
 #include "platform/core/Object.h"
+#include "platform/core/Routine.h"
 #include "platform/ui/UiBuilder.h"
 
 class Button;
@@ -89,10 +90,12 @@ class UISettingControler : public Component {
   std::string_view TypeName() const override { return "UISettingControler"; }
 
  private:
+  Routine DOBack(bool paused);
   void BindVolumes();
   void ShowPrivacyOptions();
   // Hides this panel while `open` shows another page, and comes back when that page closes.
   void OpenOver(const std::function<void(std::function<void()> onHidden)>& open);
+  bool backPending_ = false;
   int backToken_ = 0, languageToken_ = 0, controlsToken_ = 0, privacyToken_ = 0, fullscreenToken_ = 0;
   int musicToken_ = 0, soundToken_ = 0, musicSliderToken_ = 0, soundSliderToken_ = 0;
 };

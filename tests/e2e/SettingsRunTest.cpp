@@ -149,4 +149,54 @@ TEST(SettingsRun, TheWindowSizeAndTheFullScreenChoiceAreKeptBetweenStarts) {
   EXPECT_NE(run("").find(", 1280x720"), std::string::npos);
 }
 
+// Headless, from the menu into the first level: Esc pauses with the pause panel up, its
+// Settings button (up twice and right from Resume) opens the settings, and their Back (Esc)
+// brings the pause panel back with the game still paused. The pause panel used to stay
+// invisible in the running game (it woke up only when first shown, and waking forgot the show).
+const std::string kSettingsFromPause = R"(
+timeout 60
+wait-log OnSceneLoaded: MainMenu
+wait-text Language
+wait 0.5
+press Escape
+wait 1.5
+press Return
+wait 1.5
+press Return
+wait 1.5
+press Return
+wait 1.5
+press Return
+wait-log OnSceneLoaded: SS0_LV0
+wait 2
+press Return
+wait-log Ready --> Play
+wait 1
+press Escape
+wait-text Paused
+wait 0.5
+press Up
+press Up
+press Right
+press Return
+wait-text Graphics quality
+wait 0.5
+press Escape
+wait 1
+wait-text Paused
+quit
+)";
+
+TEST(SettingsRun, ThePausePanelShowsAndItsSettingsGoBackToIt) {
+  TempDir dir;
+  std::string script = dir.File("keys.txt"), log = dir.File("run.log");
+  WriteFile(script, kSettingsFromPause);
+  ProcessResult r = RunAirtime("--headless --seconds 200 --quiet --data-dir " + dir.str() + " --input-script " + script +
+                               " --log-file " + log);
+  ASSERT_EQ(r.exitCode, 0) << r.output << ReadFile(log);
+  std::string text = ReadFile(log);
+  EXPECT_NE(text.find("StateChanged: Play --> Pause"), std::string::npos);
+  EXPECT_EQ(text.find("StateChanged: Pause --> Play"), std::string::npos) << "Back from the settings does not resume";
+}
+
 }  // namespace

@@ -10,7 +10,6 @@
 #include "gameplay/hud/HudWidgets.h"
 #include "gameplay/hud/OnScreenControl.h"
 #include "gameplay/hud/UIVehicleController.h"
-#include "gameplay/level/PreviewMapController.h"
 #include "menus/SkipPreviewButtonController.h"
 #include "gameplay/vehicles/CarsManager.h"
 #include "gameplay/vehicles/CharactersManager.h"
