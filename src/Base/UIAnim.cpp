@@ -26,7 +26,8 @@ void UIAnim::Awake() {
   if (!canvasGroup) canvasGroup = GetComponent<CanvasGroup>();
   if ((animationIn == AnimType::FadeIn || animationOut == AnimType::FadeOut) && !canvasGroup)
     canvasGroup = gameObject()->AddComponent<CanvasGroup>();
-  status_ = UIAnimStatus::IsHide;
+  // The status is left as it is: a panel built hidden wakes up only when it is first shown, and
+  // that Show has already begun.
 }
 
 void UIAnim::Start() {

@@ -13,10 +13,15 @@
 #include "menus/Garage.h"
 #include "menus/MainMenuInstance.h"
 #include "menus/MenuWidgets.h"
+#include "menus/RatingStoreReview.h"
+#include "menus/LanguagePopup.h"
+#include "menus/SettingsPanel.h"
 #include "menus/UIInstance.h"
+#include "platform/core/Application.h"
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Localization.h"
+#include "platform/core/Log.h"
 #include "platform/core/Resources.h"
 #include "platform/store/Storage.h"
 #include "platform/ui/Widgets.h"
@@ -88,8 +93,15 @@ AdmobNativeUI* BuildNativeAdCard(UiParent parent) {
 // ---- UIMainMenuController ----------------------------------------------------------------------
 
 UIMainMenuController* UIMainMenuController::Build(UiParent parent) {
+  // The menu is the first panel the game builds: the kept language comes first, so every text
+  // is made in it.
+  LanguageSetting::ApplyStored();
   UIAnim* anim = MakeScreen(parent, "MainMenuUI", MovePosition::BottomScreenEdge, MovePosition::BottomScreenEdge);
   auto* c = Attach<UIMainMenuController>(anim);
+  // On the very first start the language choice opens by itself over the menu.
+  anim->gameObject()->AddComponent<ShowLocallizationFirstTime>()->settingLocalizationTf = [] {
+    return SettingsScreens::Language();
+  };
   c->anim = anim;
   Image* plate = MakeCard(anim, "TitlePlate", {UiAnchor::TopLeft, {40, -30}, {680, 190}}, UiTheme::kHudPlate);
   Text* title = MakeTitle(plate, "Title", Tr("MENU_TITLE"), {UiAnchor::TopLeft, {24, -10}, {640, 120}});
@@ -134,7 +146,8 @@ void UIMainMenuController::OnEnable() {
   Subscribe(btnGarage, garageToken_, [this] { OnGarage(); });
   Subscribe(btnAddCoin, coinToken_, [this] { OnAddCoin(); });
   Subscribe(btnSettings, settingsToken_, [] {
-    if (UIInstance* ui = UIInstance::instance()) ui->ShowComingSoon(Tr("MENU_SOON_SETTINGS"));
+    FirebaseManager::LogEvent(kHomeClick, {{FirebaseEvent::BUTTON_PARAM, std::string("settings")}});
+    SettingsScreens::OpenSettings();
   });
   Subscribe(btnNoAds, noAdsToken_, [] {
     if (UIInstance* ui = UIInstance::instance()) ui->ShowComingSoon(Tr("MENU_SOON_NO_ADS"));
@@ -232,6 +245,7 @@ UIRate* UIRate::Build(UiParent parent) {
   Image* card = nullptr;
   auto* c = OneButtonPopup<UIRate>(parent, "UIRate", Tr("MENU_RATE_TITLE"), {900, 560}, &card, Tr("MENU_RATE_LATER"));
   c->message->text = Tr("MENU_RATE_TEXT");
+  c->androidAppId = Application::identifier();
   UiBuilder::Place(c->closeButton, {UiAnchor::Bottom, {-200, 40}, UiTheme::kButtonSize});
   c->submitButton = MakeButton(card, "ButtonRate", Tr("MENU_RATE_SUBMIT"), {UiAnchor::Bottom, {200, 40}, UiTheme::kButtonSize});
   MakeStars(card, "Stars", 5, {UiAnchor::Center, {0, 90}, {500, 70}}, 70);
@@ -239,17 +253,54 @@ UIRate* UIRate::Build(UiParent parent) {
 }
 
 void UIRate::Submit() {
+  if (reviewing_) return;  // one review flow at a time
   SettingsStore::SetInt(Constant::IS_RATED, 1);
-  Close();
+  reviewing_ = true;
+  if (submitButton) submitButton->interactable = false;
+  Ref<UIRate> self(this);
+  StartCoroutine(RequestReview([self](bool success) {
+    UIRate* rate = self.get();
+    if (!rate) return;
+    rate->reviewing_ = false;
+    if (rate->submitButton) rate->submitButton->interactable = true;
+    if (!success) Application::OpenURL(rate->StorePageUrl());
+    rate->Close();
+  }));
+}
+
+Routine UIRate::RequestReview(std::function<void(bool)> onDone) {
+  co_await NextFrame();
+  auto request = StoreReview::RequestReviewFlow();
+  // Frame by frame rather than a predicate: a lambda holding a local inside a co_await
+  // expression is destroyed twice by the compiler we build with.
+  while (!request->isDone()) co_await NextFrame();
+  if (request->Error() != ReviewErrorCode::NoError) {
+    Log::Error("Handle error when loading review prompt");
+    onDone(false);
+    co_return;
+  }
+  auto launch = StoreReview::LaunchReviewFlow(request->info);
+  while (!launch->isDone()) co_await NextFrame();
+  bool success = launch->success();
+  Log::Info(std::string("LaunchReviewFlow: ") + (success ? "True" : "False") + " " + (launch->isDone() ? "True" : "False") +
+            " " + ToString(request->Error()));
+  onDone(success);
+}
+
+void UIRate::DisableMrecBanner(UIAnimStatus status) {
+  if (status == UIAnimStatus::IsShow) AdsManager::HideMrec();
+}
+
+std::string UIRate::StorePageUrl() const {
+  const std::string& id = androidAppId.empty() ? Application::identifier() : androidAppId;
+  return "https://play.google.com/store/apps/details?id=" + id;
 }
 
 void UIRate::OnEnable() {
   UIPopupBase::OnEnable();
   Subscribe(submitButton, submitToken_, [this] { Submit(); });
   if (anim && !statusToken_)
-    statusToken_ = anim->OnAnimStatusChanged.Add([](UIAnimStatus s) {
-      if (s == UIAnimStatus::IsShow) AdsManager::HideMrec();
-    });
+    statusToken_ = anim->OnAnimStatusChanged.Add([this](UIAnimStatus s) { DisableMrecBanner(s); });
 }
 
 void UIRate::OnDisable() {

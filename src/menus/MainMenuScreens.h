@@ -3,7 +3,8 @@
 //   UIMainMenuController   the button bar: Play, Garage, Settings, +1000 coins by a rewarded
 //                          video, No ads (a placeholder until the store comes)
 //   UICoinsController      the coin read-out that counts to each new balance
-//   UIRate                 "do you like the game?": Rate stores "isRate" = 1, Later closes
+//   UIRate                 "do you like the game?": Rate stores "isRate" = 1 and asks the store
+//                          for its review card, Later closes
 //   UIRewardUnlockCarController / UIRewardUnlockModeController   "you won a car / a mode"
 //   UIComingSoon           says a screen is not there yet
 // Each Build() makes the panel, hidden, under `parent` and returns its controller. Buttons are
@@ -13,6 +14,8 @@
 
 #include "platform/core/Component.h"
 #include "platform/core/Event.h"
+#include "platform/core/Routine.h"
+#include "Base/UIAnim.h"
 #include "platform/ui/UiBuilder.h"
 
 class Button;
@@ -84,10 +87,19 @@ class UIPopupBase : public Component {
 class UIRate : public UIPopupBase {
  public:
   Button* submitButton = nullptr;
+  std::string iphoneAppId;   // a setting of the build
+  std::string androidAppId;  // the app's own package identifier
 
   static UIRate* Build(UiParent parent);
-  // "isRate" = 1, then closes (the store's review flow comes later).
+  // "isRate" = 1 at once, then the store's review flow; a flow that cannot be had or does not
+  // succeed opens the game's store page instead. The popup closes in both cases.
   void Submit();
+  // One frame, a review flow from the store, then its launch; `onDone(success)`.
+  Routine RequestReview(std::function<void(bool)> onDone);
+  // The rectangle ad goes once the popup is fully up.
+  void DisableMrecBanner(UIAnimStatus status);
+  // The store's page of the game (the web details link of its package identifier).
+  std::string StorePageUrl() const;
 
   void OnEnable() override;
   void OnDisable() override;
@@ -96,6 +108,7 @@ class UIRate : public UIPopupBase {
  private:
   int submitToken_ = 0;
   int statusToken_ = 0;
+  bool reviewing_ = false;
 };
 
 class UIRewardUnlockCarController : public UIPopupBase {

@@ -8,6 +8,8 @@
 #include "menus/MainMenuScreens.h"
 #include "menus/RampLevelList.h"
 #include "menus/LevelDetail.h"
+#include "menus/LanguagePopup.h"
+#include "menus/SettingsPanel.h"
 #include "menus/UIInstance.h"
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
@@ -160,7 +162,11 @@ bool MenuAutopilot::Act() {
                         ui->uiComingSoon ? ui->uiComingSoon->anim : nullptr})
     if (Moving(panel)) return false;
 
-  // Popups first: they lie over everything else.
+  // Popups first: they lie over everything else. The first start's language choice keeps the
+  // language the game opened in.
+  if (PopupSelectLanguageController* language = SettingsScreens::LanguageIfBuilt();
+      language && !Moving(language->anim) && PopupSettled(language->anim))
+    return Press(language->anim, "ButtonLanguageClose", "language");
   if (ui->uiComingSoon && PopupSettled(ui->uiComingSoon->anim)) return Press(ui->uiComingSoon->anim, "ButtonClose", "");
   if (ui->UIRate && PopupSettled(ui->UIRate->anim)) {
     bool rate = Choose(0.5);

@@ -1,6 +1,8 @@
 #include "menus/PausePanels.h"
 
 #include "Base/UIAnim.h"
+#include "menus/MenuWidgets.h"
+#include "menus/SettingsPanel.h"
 #include "menus/UIPauseJumpController.h"
 #include "menus/UIPauseRampController.h"
 #include "menus/UIPauseSPCityController.h"
@@ -47,6 +49,18 @@ Kind* MakePanel(UiParent parent, const std::string& name, Image*& card) {
                                            {UiAnchor::Bottom, {button.x + UiTheme::kGap * 1.5f, y}, button}, UiTheme::kAccent);
   pause->btnResume->isCancel = true;
   UiBuilder::LabelOf(pause->btnResume.get())->color = UiTheme::kTextOnAccent;
+  // The settings open in place of the panel; their Back brings it back.
+  Button* settings = MenuWidgets::MakeButton(card, "ButtonPauseSettings", Tr("MENU_SETTINGS"),
+                                             {UiAnchor::TopRight, {-30, -30}, {230, 76}}, MenuWidgets::ButtonKind::Plain);
+  if (Text* label = UiBuilder::LabelOf(settings)) {
+    label->wrap = false;
+    label->shrinkToFit = true;
+  }
+  Ref<UIAnim> panel(anim);
+  settings->onClick.Add([panel] {
+    if (UIAnim* a = panel.get()) a->Hide();
+    SettingsScreens::OpenSettings();
+  });
   UiBuilder::MakeLabel(card, "Keys", Tr("PAUSE_KEYS"), {UiAnchor::Bottom, {0, 10}, {kCard.x - 80, 40}}, UiTheme::kSmallSize - 4,
                        TextAnchor::MiddleCenter, UiTheme::kTextDim);
   return pause;

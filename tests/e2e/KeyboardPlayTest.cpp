@@ -32,7 +32,8 @@ void ExpectInOrder(const std::string& text, const std::vector<std::string>& expe
 }
 
 
-// From the menu to the menu again. Each screen's focus opens on its main action: Play, the ramp
+// From the menu to the menu again. The first start's language choice is closed with Esc, keeping
+// English. Each screen's focus opens on its main action: Play, the ramp
 // mode, the level to play next, the level detail's Play, the driver choice's Play. The driver
 // (first slot) walks forward, then across to the car of the first slot, gets in with E and holds
 // the throttle to the finish. Esc then closes what comes up, whatever its timing: the completion
@@ -41,7 +42,10 @@ void ExpectInOrder(const std::string& text, const std::vector<std::string>& expe
 // also brings the open interstitial, whose Close takes Esc ({after-play}).
 const std::string kLevelByKeyboard = R"(
 wait-log OnSceneLoaded: MainMenu
-wait 2
+wait-text Language
+wait 0.5
+press Escape
+wait 1.5
 press Return
 {after-play}wait 1.5
 press Return

@@ -105,8 +105,8 @@ TEST_F(MenuScreensTest, RateSubmitStoresTheRating) {
   ui->ShowCompletePopup({});
   Seconds(0.7f);
   ASSERT_TRUE(Press("ButtonRate"));
-  Seconds(0.7f);
-  EXPECT_EQ(SettingsStore::GetInt("isRate", 0), 1);
+  EXPECT_EQ(SettingsStore::GetInt("isRate", 0), 1) << "stored before the store's review has an outcome";
+  Seconds(1.5f);  // the store's review card, then the popup closes
   EXPECT_TRUE(Hidden(ui->UIRate->anim));
 }
 

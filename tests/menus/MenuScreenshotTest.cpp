@@ -8,6 +8,8 @@
 #include <stb/stb_image.h>
 
 #include "menus/MenuTestSupport.h"
+#include "menus/SettingsPanel.h"
+#include "platform/render/Renderer.h"
 #include "platform/app/DesktopHost.h"
 #include "platform/core/Screen.h"
 #include "support/DisplayTests.h"
@@ -143,6 +145,28 @@ TEST_P(MenuScreenshotTest, TheReviveOfferIsDrawn) {
   Draw(1.2f);
   auto shot = Shot("revive");
   EXPECT_GT(shot->Bright(0.3f, 0.15f, 0.7f, 0.85f), 200);
+}
+
+TEST_P(MenuScreenshotTest, TheSettingsAreDrawnInEveryLanguageAndTheQualityReachesTheRenderer) {
+  GameStateManager::Main();
+  SettingsScreens::OpenSettings();
+  Draw(0.8f);
+  {
+    auto shot = Shot("settings");
+    EXPECT_GT(shot->Bright(0.3f, 0.05f, 0.95f, 0.9f), 300) << "the card's texts";
+  }
+  ASSERT_TRUE(Press("ButtonQuality4"));
+  Draw(0.2f);
+  EXPECT_EQ(DesktopHost::qualityLevel(), QualityLevel::Ultra);
+  EXPECT_EQ(Renderer::quality(), GraphicsQuality::For(QualityLevel::Ultra, DesktopHost::SoftwareGpu()));
+  for (const char* language : {"Japanese", "French", "Spanish"}) {
+    Localization::SetCurrentLanguage(language);
+    Draw(0.4f);
+    auto shot = Shot(std::string("settings-") + language);
+    EXPECT_GT(shot->Bright(0.3f, 0.05f, 0.95f, 0.9f), 300) << language;
+  }
+  Localization::SetCurrentLanguage("English");
+  DesktopHost::SetQualityLevel(QualityLevel::Low);
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, MenuScreenshotTest, ::testing::Values(glm::ivec2(1280, 720), glm::ivec2(800, 600)),

@@ -9,6 +9,7 @@
 #include "Base/UIAnim.h"
 #include "gameplay/ramp/RampTestSupport.h"
 #include "menus/LevelDetail.h"
+#include "menus/LanguagePopup.h"
 #include "menus/LevelEndScreens.h"
 #include "menus/MainMenuScreens.h"
 #include "menus/ModeSelect.h"
@@ -17,6 +18,7 @@
 #include "platform/core/Localization.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/RectTransform.h"
+#include "platform/store/Storage.h"
 #include "platform/ui/UiSystem.h"
 
 namespace menutest {
@@ -37,6 +39,9 @@ class MenuFixture : public RampFixture {
     root->AddComponent<RectTransform>()->Stretch();
     root->AddComponent<Canvas>();
     root->AddComponent<UIAnimManager>();
+    // The first start's language choice has tests of its own; here the menus open as on any
+    // later start.
+    SettingsStore::SetInt(ShowLocallizationFirstTime::kKey, 1);
     ui = UIInstance::Create();
     GameplayServices::showVideoReward = [this](AdResult result, const std::string& placement, const std::string&) {
       videos.push_back(placement);

@@ -10,7 +10,7 @@
 #include "gameplay/hud/HudWidgets.h"
 #include "gameplay/hud/OnScreenControl.h"
 #include "gameplay/hud/UIVehicleController.h"
-#include "gameplay/level/PreviewMapController.h"
+#include "menus/SkipPreviewButtonController.h"
 #include "gameplay/vehicles/CarsManager.h"
 #include "gameplay/vehicles/CharactersManager.h"
 #include "gameplay/vehicles/ItemIdentifier.h"
@@ -93,9 +93,7 @@ void UIGamePlayManager::Build() {
 
   Button* skip = UiBuilder::MakeButton(area, "ButtonSkipPreview", Tr("HUD_SKIP_PREVIEW"),
                                        {UiAnchor::BottomRight, {-kM, kM}, UiTheme::kSmallButtonSize}, UiTheme::kSecondary);
-  skip->onClick.Add([] {
-    if (auto* preview = GameObject::FindObjectOfType<PreviewMapController>()) preview->SkipPreview();
-  });
+  skip->gameObject()->AddComponent<SkipPreviewButtonController>();
   skip->gameObject()->SetActive(false);
   uiSkipPreview = skip->gameObject();
 

@@ -23,6 +23,7 @@
 #include "platform/render/PostEffects.h"
 #include "platform/render/RenderTarget.h"
 #include "platform/render/Renderer.h"
+#include "platform/store/Storage.h"
 
 namespace {
 
@@ -113,10 +114,32 @@ void SetPaused(bool paused) {
   Engine::ApplicationPause(paused);
 }
 
+constexpr int kDefaultWidth = 1280, kDefaultHeight = 720;
+constexpr int kMinWidth = 320, kMinHeight = 240;
+
+// The windowed size is what the next start opens with; a full-screen or maximised window
+// says nothing about it.
+void KeepWindowSize() {
+  auto& h = H();
+  if (!h.window) return;
+  Uint32 flags = SDL_GetWindowFlags(h.window);
+  if (flags & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_MAXIMIZED | SDL_WINDOW_MINIMIZED)) return;
+  int w = 0, ht = 0;
+  SDL_GetWindowSize(h.window, &w, &ht);
+  if (w < kMinWidth || ht < kMinHeight) return;
+  if (SettingsStore::GetInt(DesktopHost::kWindowWidthKey) == w && SettingsStore::GetInt(DesktopHost::kWindowHeightKey) == ht)
+    return;
+  SettingsStore::SetInt(DesktopHost::kWindowWidthKey, w);
+  SettingsStore::SetInt(DesktopHost::kWindowHeightKey, ht);
+}
+
 void HandleWindowEvent(const SDL_WindowEvent& e) {
   auto& h = H();
   switch (e.event) {
-    case SDL_WINDOWEVENT_SIZE_CHANGED: UpdateScreenSize(); break;
+    case SDL_WINDOWEVENT_SIZE_CHANGED:
+      UpdateScreenSize();
+      KeepWindowSize();
+      break;
     case SDL_WINDOWEVENT_MINIMIZED:
       h.minimized = true;
       SetPaused(true);
@@ -324,6 +347,15 @@ bool DesktopHost::Open(int width, int height, const std::string& title, std::str
     return false;
   }
   h.videoStarted = true;
+  if (width <= 0 || height <= 0) {
+    width = SettingsStore::GetInt(kWindowWidthKey, kDefaultWidth);
+    height = SettingsStore::GetInt(kWindowHeightKey, kDefaultHeight);
+    // A kept size that is no window size (a damaged store) opens the default one.
+    if (width < kMinWidth || height < kMinHeight || width > 7680 || height > 4320) {
+      width = kDefaultWidth;
+      height = kDefaultHeight;
+    }
+  }
   if (!CreateWindowAndContext(width, height, title, error) || !Renderer::Init(error)) {
     Close();
     return false;
@@ -333,6 +365,7 @@ bool DesktopHost::Open(int width, int height, const std::string& title, std::str
   // Gamepads are optional: connected ones arrive as device-added events.
   h.padsStarted = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
   if (!h.padsStarted) Log::Warning(std::string("DesktopHost: no gamepad support: ") + SDL_GetError());
+  if (IsFullscreen()) SDL_SetWindowFullscreen(h.window, SDL_WINDOW_FULLSCREEN_DESKTOP);
   UpdateScreenSize();
   InitImGui();
   h.minimized = h.paused = h.frameDrawn = false;
@@ -435,6 +468,17 @@ void DesktopHost::SetQualityLevel(QualityLevel level) {
 
 QualityLevel DesktopHost::qualityLevel() { return H().quality; }
 
+void DesktopHost::SetFullscreen(bool on) {
+  SettingsStore::SetInt(kFullscreenKey, on ? 1 : 0);
+  auto& h = H();
+  if (!h.window) return;
+  if (SDL_SetWindowFullscreen(h.window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0)
+    Log::Warning(std::string("DesktopHost: cannot switch full screen: ") + SDL_GetError());
+  UpdateScreenSize();
+}
+
+bool DesktopHost::IsFullscreen() { return SettingsStore::GetInt(kFullscreenKey, 0) == 1; }
+
 bool DesktopHost::SaveScreenshot(const std::string& pngPath, std::string& error) {
   auto& h = H();
   if (!h.window) {
@@ -478,6 +522,7 @@ bool DesktopHost::CaptureCamera(Camera* camera, int width, int height, std::vect
 
 void DesktopHost::Close() {
   auto& h = H();
+  KeepWindowSize();  // the size the window ends with opens the next start
   if (h.drawToken) Engine::onDraw.Remove(h.drawToken);
   h.drawToken = 0;
   if (h.context) {

@@ -52,6 +52,21 @@ class DesktopHost {
   // The GPU is a software rasteriser (Mesa llvmpipe and the like).
   static bool SoftwareGpu();
 
+  // The window between runs: its windowed size and whether it fills the screen, kept in the
+  // settings store under these keys. Open with a size of 0 takes the kept size (else 1280x720)
+  // and the kept full-screen choice; a window the player resizes keeps its new size.
+  static constexpr const char* kWindowWidthKey = "WindowWidth";
+  static constexpr const char* kWindowHeightKey = "WindowHeight";
+  static constexpr const char* kFullscreenKey = "WindowFullscreen";
+  // Full screen at the desktop's resolution, or back to the windowed size; the choice is kept
+  // (and applied at the next Open when there is no window now).
+  static void SetFullscreen(bool on);
+  static bool IsFullscreen();
+
+  // The key under which the settings keep the player's graphics quality (1 Low .. 4 Ultra): the
+  // runner applies it at every start unless a flag says otherwise.
+  static constexpr const char* kQualitySettingKey = "GraphicQualitySetting";
+
   // Applies the preset of `level` for this GPU (all its knobs at once, from the next frame).
   // Works before Open too; Low until told otherwise.
   static void SetQualityLevel(QualityLevel level);

@@ -30,13 +30,13 @@ int ParseLaunchOptions(int argc, char** argv, LaunchOptions& o) {
   app.add_option("--services", o.servicesFile, "Settings file of the simulated outside services (JSON)");
   app.add_option("--log-file", o.logFile, "Write every log line to this file");
   app.add_option("--screenshot", o.screenshot, "Save a PNG of the last frame (window only)");
-  app.add_option("--width", o.width, "Window width (window only)")->check(CLI::Range(320, 7680));
-  app.add_option("--height", o.height, "Window height (window only)")->check(CLI::Range(240, 4320));
+  app.add_option("--width", o.width, "Window width (window only; default: the size kept from the last run, else 1280)")->check(CLI::Range(320, 7680));
+  app.add_option("--height", o.height, "Window height (window only; default: the size kept from the last run, else 720)")->check(CLI::Range(240, 4320));
   app.add_flag("--quiet", o.quiet, "Console shows warnings and errors only");
   app.add_option("--fps-cap", o.fpsCap,
                  "Window: at most N frames a second (0 = uncapped; default: the target frame rate when there is no vsync)")
       ->check(CLI::Range(0, 1000));
-  app.add_option("--quality", o.quality, "Window: graphics quality, 1 Low (default) to 4 Ultra")->check(CLI::Range(1, 4));
+  app.add_option("--quality", o.quality, "Window: graphics quality, 1 Low to 4 Ultra (default: the choice made in the settings, else Low)")->check(CLI::Range(1, 4));
   app.add_flag("--pass-timing", o.passTiming, "Window: time each render pass and log the means at the end");
   try {
     app.parse(argc, argv);

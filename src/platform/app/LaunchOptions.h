@@ -14,13 +14,13 @@ struct LaunchOptions {
   std::string servicesFile;
   std::string logFile;
   std::string screenshot;     // a PNG written at the end of the run (desktop)
-  int width = 1280;
-  int height = 720;
+  int width = 0;              // window size; 0: the size kept from the last run, else 1280x720
+  int height = 0;
   bool quiet = false;         // console shows warnings and errors only
   std::string inputScript;    // keys and pad buttons played as a person would (InputScript.h)
   bool unlockAll = false;     // developer: --start-level may open locked levels
   int fpsCap = -1;            // window: frames a second at most; -1 = targetFrameRate without vsync, 0 = none
-  int quality = 1;            // window: graphics quality preset, 1 Low .. 4 Ultra
+  int quality = 0;            // window: graphics quality preset, 1 Low .. 4 Ultra; 0: the stored choice
   bool passTiming = false;    // window: time each render pass and log the means at the end
 
   static LaunchOptions& Current();

@@ -98,6 +98,12 @@ double ProcessCpuSeconds() {
   return sec(u.ru_utime) + sec(u.ru_stime);
 }
 
+// The graphics quality chosen in the settings (1 Low .. 4 Ultra); anything else reads as Low.
+int StoredQuality() {
+  int stored = SettingsStore::GetInt(DesktopHost::kQualitySettingKey, 1);
+  return stored >= 1 && stored <= 4 ? stored : 1;
+}
+
 bool RunLengthReached(const LaunchOptions& o, long long frames) {
   if (o.frames >= 0 && frames >= o.frames) return true;
   if (o.seconds >= 0 && Time::unscaledTime() + 1e-9 >= o.seconds) return true;
@@ -165,7 +171,9 @@ int RunGame(const LaunchOptions& options, const GameHooks& hooks) {
       Storage::Close();
       return 1;
     }
-    DesktopHost::SetQualityLevel(static_cast<QualityLevel>(options.quality));
+    // The flag wins for this run; otherwise the player's choice from the settings.
+    DesktopHost::SetQualityLevel(static_cast<QualityLevel>(options.quality > 0 ? options.quality : StoredQuality()));
+    Log::Info(std::string("airtime: graphics quality ") + GraphicsQuality::Name(DesktopHost::qualityLevel()));
     // Keeping the last frame costs a copy a frame: only runs that save screenshots pay it.
     DesktopHost::SetKeepFrames(!options.screenshot.empty() || !options.inputScript.empty());
     PassTiming::SetEnabled(options.passTiming);

@@ -211,6 +211,13 @@ bool Localization::Has(std::string_view name, std::string_view id) {
   return Lookup(name, id) != nullptr;
 }
 
+const std::string& Localization::TextIn(std::string_view name, std::string_view id) {
+  EnsureLoaded();
+  static const std::string none;
+  const std::string* text = Lookup(name, id);
+  return text ? *text : none;
+}
+
 std::vector<std::string> Localization::Ids(std::string_view name) {
   EnsureLoaded();
   std::vector<std::string> ids;

@@ -45,6 +45,8 @@ class Localization {
   static const std::string& Get(std::string_view id);
   // Whether the catalogue of language `name` has its own text for `id`.
   static bool Has(std::string_view name, std::string_view id);
+  // The text language `name`'s own catalogue has for `id` (empty when it has none).
+  static const std::string& TextIn(std::string_view name, std::string_view id);
   // Every id of one language's catalogue.
   static std::vector<std::string> Ids(std::string_view name);
 
