@@ -2,6 +2,7 @@
 
 #include "ads/AdsManager.h"
 #include "data/CatalogLoader.h"
+#include "gameplay/jump/JumpScenes.h"
 #include "gameplay/level/Autopilot.h"
 #include "gameplay/level/LevelScenes.h"
 #include "gameplay/vehicles/CharactersManager.h"
@@ -23,7 +24,7 @@ bool GameSetup::RegisterGame(std::string& error) {
   SceneManager::SetBuildScene(kPersistentScene, "Persistent", StartScenes::BuildPersistent);
   SceneManager::SetBuildScene(kMainMenuScene, "MainMenu", StartScenes::BuildMainMenu);
   SceneManager::SetBuildScene(kInterfaceScene, "Interface", StartScenes::BuildInterface);
-  RegisterLevelScenes(kInterfaceScene + 1, *catalog);
+  RegisterJumpScenes(RegisterLevelScenes(kInterfaceScene + 1, *catalog), *catalog);
   Autopilot::chooseDriverAndGetIn = ChooseFirstDriverAndGetIn;
   AdsManager::RegisterTemplate();
   PresentationSetup::Connect();
