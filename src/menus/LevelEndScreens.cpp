@@ -37,8 +37,10 @@ using namespace MenuWidgets;
 using ESubMissionType = Base::Tallowin::SubMissionGameData::ESubMissionType;
 
 namespace {
-
 constexpr const char* TAG = "[LevelEnd] ";
+}  // namespace
+
+namespace EndScreens {
 
 void Subscribe(Button* button, int& token, std::function<void()> action) {
   if (button && !token) token = button->onClick.Add(std::move(action));
@@ -65,6 +67,29 @@ void LogEarn(long long value, const std::string& position) {
                              {FirebaseEvent::CURRENCY_POSITION_PARAM, position}});
 }
 
+// A popup that comes first when the finished-level counter unlocks a mode; then back to the
+// mode selection. False when it does not apply.
+bool ModeUnlockFirst(std::function<void()> hideThis) {
+  if (!GameManager::IsCanShowUnLockModePopup()) return false;
+  AdsManager::HideMrec();
+  UIInstance* ui = UIInstance::instance();
+  auto back = [hideThis] {
+    hideThis();
+    if (GameManager* gm = GameManager::Instance()) gm->ReturnToSelectModeScreen();
+  };
+  if (ui)
+    ui->ShowRewardUnlockModePopup(back);
+  else
+    back();
+  return true;
+}
+
+}  // namespace EndScreens
+
+using namespace EndScreens;
+
+namespace {
+
 const char* RewardTitleId(ESubMissionType type) {
   switch (type) {
     case ESubMissionType::NitroMeter: return "REWARD_NITRO_METER";
@@ -84,23 +109,6 @@ void CurrentRampLevel(int& season, int& level) {
     if (progress->GetUserRampSeason(season)) level = progress->GetCurrentRampSeasonLevel(season);
   }
   if (GameManager* gm = GameManager::Instance()) level = gm->currentLevelData.levelID;
-}
-
-// A popup that comes first when the finished-level counter unlocks a mode; then back to the
-// mode selection. False when it does not apply.
-bool ModeUnlockFirst(std::function<void()> hideThis) {
-  if (!GameManager::IsCanShowUnLockModePopup()) return false;
-  AdsManager::HideMrec();
-  UIInstance* ui = UIInstance::instance();
-  auto back = [hideThis] {
-    hideThis();
-    if (GameManager* gm = GameManager::Instance()) gm->ReturnToSelectModeScreen();
-  };
-  if (ui)
-    ui->ShowRewardUnlockModePopup(back);
-  else
-    back();
-  return true;
 }
 
 }  // namespace
@@ -378,9 +386,9 @@ void UIBonusReward::OnDisable() {
 }
 
 void UIBonusReward::Unsubscribe() {
-  ::Unsubscribe(btnX3, x3Token_);
-  ::Unsubscribe(btnMissout, missoutToken_);
-  ::Unsubscribe(btnNext, nextToken_);
+  EndScreens::Unsubscribe(btnX3, x3Token_);
+  EndScreens::Unsubscribe(btnMissout, missoutToken_);
+  EndScreens::Unsubscribe(btnNext, nextToken_);
 }
 
 void UIBonusReward::Init(int total) {

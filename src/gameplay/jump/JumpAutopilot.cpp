@@ -34,8 +34,9 @@ void JumpAutopilot::Awake() {
       endSeen_ = false;
     }
     if (!LevelJumpManager::Instance()) return;
-    if (current == GameState::WaitComplete) LogLanding(true);
-    if (current == GameState::WaitGameOver) LogLanding(false);
+    // Logged on the next update: the jump manager rates the landing after this broadcast.
+    if (current == GameState::WaitComplete) landing_ = Landing::Good;
+    if (current == GameState::WaitGameOver) landing_ = Landing::Bad;
     if ((current == GameState::Complete || current == GameState::GameOver) && !endSeen_) {
       endSeen_ = true;
       if (quitAfterEnd >= 0) StartCoroutine(DOQuitLater(quitAfterEnd));
@@ -61,6 +62,10 @@ bool JumpAutopilot::TakeWheel() {
 }
 
 void JumpAutopilot::Update() {
+  if (landing_ != Landing::None) {
+    LogLanding(landing_ == Landing::Good);
+    landing_ = Landing::None;
+  }
   if (!car_ && !TakeWheel()) return;
   if (!pathSet_) {
     RampWaypointPath* path = LevelWaypoints::FindPath();

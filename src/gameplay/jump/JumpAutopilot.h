@@ -42,5 +42,6 @@ class JumpAutopilot : public Component {
   Ref<CarController> car_;
   bool pathSet_ = false;
   bool endSeen_ = false;
+  enum class Landing { None, Good, Bad } landing_ = Landing::None;
   int stateToken_ = 0;
 };
