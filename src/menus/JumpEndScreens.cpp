@@ -198,7 +198,7 @@ UIBonusJumpMode* UIBonusJumpMode::Build(UiParent parent) {
   auto* c = anim->gameObject()->AddComponent<UIBonusJumpMode>();
   c->uiAnim = anim;
   Image* card = MakeCard(anim, "Card", {UiAnchor::Center, {160, 0}, {1100, 760}}, UiTheme::kPanel);
-  Text* title = MakeTitle(card, "Title", Tr("BONUS_TITLE"), {UiAnchor::Top, {0, -40}, {1000, 100}});
+  Text* title = MakeTitle(card, "Title", Tr("JUMP_BONUS_TITLE"), {UiAnchor::Top, {0, -40}, {1000, 100}});
   title->fontSize = UiTheme::kTitleSize;
   title->color = UiTheme::kAccent;
   Image* previous = MakeCard(card, "PreviousReward", {UiAnchor::Center, {-260, 90}, {400, 200}}, UiTheme::kPanelRaised);

@@ -1,7 +1,10 @@
 #pragma once
 // Plays jump levels in-process: the mode scene "JumpGamePlay" with the level scene on top, as
-// the jump list's buttons load them, on the shipped content with real physics.
+// the jump list's buttons load them, on the shipped content with real physics, with the
+// analytics client ready (events are read back from the simulated service).
 #include <string>
+#include <variant>
+#include <vector>
 
 #include "Base/GameStateManager.h"
 #include "data/CatalogLoader.h"
@@ -17,17 +20,22 @@
 #include "platform/core/Resources.h"
 #include "platform/core/Scene.h"
 #include "platform/store/Storage.h"
-#include "support/EngineTest.h"
+#include "platform/sim/Analytics.h"
+#include "services/ServicesTestSupport.h"
 
-class JumpRunTest : public EngineTest {
+class JumpRunTest : public ServicesTest {
  protected:
   void SetUp() override {
-    EngineTest::SetUp();
+    ServicesTest::SetUp();
     Resources::SetContentDir({});
-    Storage::OpenInMemory();
     UserDataManager::ResetShutdown();
     GameDataManager::ResetShutdown();
     Autopilot::chooseDriverAndGetIn = nullptr;
+    GameplayServices::Reset();
+    GameplayServices::showVideoReward = nullptr;
+    GameplayServices::showInterstitial = nullptr;
+    ReadyClient();
+    AnalyticsService::ClearRecords();
     GameObject* state = GameObject::Create("GameStateManager");
     state->AddComponent<GameStateManager>();
     GameObject::DontDestroyOnLoad(state);
@@ -36,7 +44,7 @@ class JumpRunTest : public EngineTest {
   }
   void TearDown() override {
     GameplayServices::Reset();
-    EngineTest::TearDown();
+    ServicesTest::TearDown();
     Storage::Close();
   }
 
@@ -56,6 +64,12 @@ class JumpRunTest : public EngineTest {
     auto* bot = GameObject::Create("JumpBot")->AddComponent<JumpAutopilot>();
     bot->style = style;
     return bot;
+  }
+
+  static std::vector<AnalyticsRecord> Events(const std::string& name) { return AnalyticsService::Events(name); }
+  static std::string LevelOf(const AnalyticsRecord& r) {
+    const AnalyticsParameterValue* v = r.Param("level");
+    return v && std::holds_alternative<std::string>(*v) ? std::get<std::string>(*v) : "";
   }
 
   static bool PlayUntil(GameState state, float seconds) {
