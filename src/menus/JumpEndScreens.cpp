@@ -194,35 +194,19 @@ void UIJumpSuccessController::Clear() {
 
 UIBonusJumpMode* UIBonusJumpMode::Build(UiParent parent) {
   UIAnim* anim = MakeScreen(parent, "UIBonusJumpMode");
-  UiBuilder::MakePanel(anim, "Backdrop", UiFill(), UiTheme::kBackdrop);
   auto* c = anim->gameObject()->AddComponent<UIBonusJumpMode>();
   c->uiAnim = anim;
-  Image* card = MakeCard(anim, "Card", {UiAnchor::Center, {160, 0}, {1100, 760}}, UiTheme::kPanel);
-  Text* title = MakeTitle(card, "Title", Tr("JUMP_BONUS_TITLE"), {UiAnchor::Top, {0, -40}, {1000, 100}});
-  title->fontSize = UiTheme::kTitleSize;
-  title->color = UiTheme::kAccent;
-  Image* previous = MakeCard(card, "PreviousReward", {UiAnchor::Center, {-260, 90}, {400, 200}}, UiTheme::kPanelRaised);
-  c->previousRewardGO = previous->gameObject();
-  MakeText(previous, "Label", Tr("BONUS_EARNED"), {UiAnchor::Top, {0, -20}, {360, 50}}, UiTheme::kSmallSize,
-           TextAnchor::MiddleCenter, UiTheme::kTextDim);
-  c->priviousTxt = MakeIconValue(previous, "Value", "ui/coin.png", {UiAnchor::Bottom, {30, 40}, {300, 80}}, UiTheme::kHeadingSize);
-  c->priviousTxt->color = UiTheme::kCoin;
-  c->indicator = MakeText(card, "Indicator", ">", {UiAnchor::Center, {0, 90}, {100, 100}}, UiTheme::kTitleSize)->gameObject();
-  Image* multiplied = MakeCard(card, "X5Reward", {UiAnchor::Center, {260, 90}, {400, 200}}, UiTheme::kPanelEdge);
-  MakeText(multiplied, "Label", Tr("BONUS_WITH_VIDEO"), {UiAnchor::Top, {0, -20}, {360, 50}}, UiTheme::kSmallSize,
-           TextAnchor::MiddleCenter, UiTheme::kTextDim);
-  c->x5Txt = MakeIconValue(multiplied, "Value", "ui/coin.png", {UiAnchor::Bottom, {30, 40}, {300, 80}}, UiTheme::kHeadingSize);
-  c->x5Txt->color = UiTheme::kCoin;
-  RectTransform* bottom = UiBuilder::MakeRect(card, "Bottom", {UiAnchor::Bottom, {0, 150}, {1000, 60}});
-  c->bottom = bottom->gameObject();
-  MakeText(bottom, "Hint", Tr("JUMP_BONUS_HINT"), UiFill(), UiTheme::kSmallSize, TextAnchor::MiddleCenter, UiTheme::kTextDim);
-  c->btnX3 = MakeButton(card, "ButtonX5", Tr("JUMP_BONUS_X5"), {UiAnchor::Bottom, {0, 40}, {480, 110}}, ButtonKind::Positive);
-  AddVideoMark(c->btnX3);
+  BonusCard card = MakeBonusCard(anim, {"JUMP_BONUS_TITLE", "X5Reward", "JUMP_BONUS_HINT", "ButtonX5", "JUMP_BONUS_X5"});
+  c->previousRewardGO = card.previousRewardGO;
+  c->priviousTxt = card.previousTxt;
+  c->indicator = card.indicator;
+  c->x5Txt = card.multipliedTxt;
+  c->bottom = card.bottom;
+  c->btnX3 = card.btnMultiply;
   c->btnX3->isDefault = true;
-  c->btnMissout = MakeButton(card, "ButtonMissout", Tr("BONUS_MISSOUT"), {UiAnchor::BottomLeft, {40, 50}, {240, 90}},
-                             ButtonKind::Plain);
+  c->btnMissout = card.btnMissout;
   c->btnMissout->isCancel = true;
-  c->btnNext = MakeButton(card, "ButtonNext", Tr("END_NEXT"), {UiAnchor::Bottom, {0, 40}, UiTheme::kButtonSize});
+  c->btnNext = card.btnNext;
   return c;
 }
 

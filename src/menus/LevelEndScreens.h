@@ -179,6 +179,27 @@ void LogEarn(long long value, const std::string& position);
 // A popup that comes first when the finished-level counter unlocks a mode; then `hideThis`
 // and back to the mode selection. False when it does not apply.
 bool ModeUnlockFirst(std::function<void()> hideThis);
+
+// The bonus offer's card (the ramp's x3, the jump's x5): what was earned, what the video makes
+// of it, the hint and the three buttons, on `anim`'s backdrop.
+struct BonusTexts {
+  const char* titleId;
+  const char* multipliedName;  // the card with the multiplied total
+  const char* hintId;
+  const char* buttonName;
+  const char* buttonTextId;
+};
+struct BonusCard {
+  GameObject* previousRewardGO = nullptr;
+  GameObject* indicator = nullptr;
+  GameObject* bottom = nullptr;
+  Text* previousTxt = nullptr;
+  Text* multipliedTxt = nullptr;
+  Button* btnMultiply = nullptr;
+  Button* btnMissout = nullptr;
+  Button* btnNext = nullptr;
+};
+BonusCard MakeBonusCard(UIAnim* anim, const BonusTexts& texts);
 }  // namespace EndScreens
 
 // Loads the running ramp level again (replay, restart): loading screen, "RampGamePlay", the
