@@ -137,6 +137,18 @@ TEST_F(JumpFlow, AFlightIsJudgedOnceCompletesAfterTheCarStandsAndOpensTheNextLev
   ASSERT_TRUE(PlayUntil(GameState::WaitComplete, 90));
   const float distance = jump->Distance(), airTime = jump->CurrentPlayTime();
   EXPECT_EQ(jump->FinishType(), JumpReward::RatingForDistance(distance));
+  // The scene's jump HUD shows the frozen flight and the rating picture.
+  auto* hud = dynamic_cast<UIJumpGamePlayManager*>(GameplayHud::Instance());
+  ASSERT_NE(hud, nullptr);
+  EXPECT_EQ(hud->distanceTxt->text, UIJumpGamePlayManager::FormatDistance(distance));
+  EXPECT_EQ(hud->timeOnAirTxt->text, UIJumpGamePlayManager::FormatTimeOnAir(airTime));
+  EXPECT_TRUE(hud->distanceTxt->gameObject()->activeInHierarchy());
+  EXPECT_FALSE(hud->counterTimerTxt->gameObject()->activeInHierarchy()) << "the countdown went at the end gate";
+  GameObject* picture = jump->FinishType() == FinishType::Excellent ? hud->excellentImg.get()
+                        : jump->FinishType() == FinishType::Great  ? hud->greatImg.get()
+                                                                   : hud->notBadImg.get();
+  EXPECT_TRUE(picture->activeSelf());
+  EXPECT_FALSE(hud->failImg->activeSelf());
   ASSERT_NE(jump->cameraFinish.get(), nullptr) << "the finish camera stands at the landing";
   EXPECT_LT(glm::distance(jump->cameraFinish->transform().position(), jump->ActivePlayerCar()->transform().position()), 80);
   EXPECT_EQ(UserDataManager::Instance()->GetHighestJumpModeLevel(), 1) << "the next jump level opens at WaitComplete";
