@@ -316,16 +316,17 @@ UIReviveJumpModeController* UIReviveJumpModeController::Build(UiParent parent) {
   auto* c = anim->gameObject()->AddComponent<UIReviveJumpModeController>();
   c->uiAnim = anim;
   c->timer = anim->gameObject()->AddComponent<TimerController>();
-  // Left of the middle: at the count-down's end the game-over screen opens beside it.
-  Image* card = MakeCard(anim, "Card", {UiAnchor::Center, {-330, 0}, {600, 700}}, UiTheme::kPanel);
-  Text* title = MakeTitle(card, "Title", Tr("JUMP_REVIVE_TITLE"), {UiAnchor::Top, {0, -40}, {560, 100}});
+  // Between the rectangle ad at the left and the game-over screen, which opens beside it at
+  // the count-down's end.
+  Image* card = MakeCard(anim, "Card", {UiAnchor::Center, {-190, 0}, {520, 700}}, UiTheme::kPanel);
+  Text* title = MakeTitle(card, "Title", Tr("JUMP_REVIVE_TITLE"), {UiAnchor::Top, {0, -40}, {480, 100}});
   title->fontSize = UiTheme::kHeadingSize;
-  MakeText(card, "Line", Tr("JUMP_REVIVE_TEXT"), {UiAnchor::Top, {0, -150}, {540, 110}}, UiTheme::kSmallSize,
+  MakeText(card, "Line", Tr("JUMP_REVIVE_TEXT"), {UiAnchor::Top, {0, -150}, {470, 110}}, UiTheme::kSmallSize,
            TextAnchor::MiddleCenter, UiTheme::kTextDim);
   Image* ring = UiBuilder::MakePanel(card, "Ring", {UiAnchor::Center, {0, 0}, {200, 200}}, UiTheme::kNegative, 100);
   c->currentTxt = MakeTitle(ring, "Count", "5", UiFill());
   c->currentTxt->fontSize = UiTheme::kTitleSize * 1.5f;
-  c->btnRevive = MakeButton(card, "ButtonRevive", Tr("REVIVE_WATCH"), {UiAnchor::Bottom, {0, 50}, {480, 120}},
+  c->btnRevive = MakeButton(card, "ButtonRevive", Tr("REVIVE_WATCH"), {UiAnchor::Bottom, {0, 50}, {440, 120}},
                             ButtonKind::Positive);
   AddVideoMark(c->btnRevive);
   c->btnRevive->isDefault = true;
@@ -414,7 +415,7 @@ UIJumpBadController* UIJumpBadController::Build(UiParent parent) {
   UIAnim* anim = MakeScreen(parent, "UILevelOverJumpMode", MovePosition::BottomScreenEdge, MovePosition::BottomScreenEdge);
   auto* c = anim->gameObject()->AddComponent<UIJumpBadController>();
   c->uiAnim = anim;
-  Image* card = MakeCard(anim, "Card", {UiAnchor::Center, {420, 0}, {780, 700}}, UiTheme::kPanel);
+  Image* card = MakeCard(anim, "Card", {UiAnchor::Center, {490, 0}, {760, 700}}, UiTheme::kPanel);
   Text* title = MakeTitle(card, "Title", Tr("JUMP_BAD_TITLE"), {UiAnchor::Top, {0, -40}, {720, 100}});
   title->color = UiTheme::kNegative;
   MakeText(card, "Line", Tr("JUMP_BAD_TEXT"), {UiAnchor::Top, {0, -150}, {700, 80}}, UiTheme::kBodySize,
