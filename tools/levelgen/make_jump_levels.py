@@ -124,8 +124,10 @@ def make_level(lv, spec):
         "nitros": t.nitros,
         "coins": [],
         "waypoints": t.waypoints,
-        "outZones": [{"position": [0, ground_y - 80, ground_start + ground_len / 2],
-                      "size": [3000, 10, 3000]}],
+        # A car backed off the start pad is caught just below it and put back; anything else
+        # that misses the landing ground is caught far below.
+        "outZones": [{"position": [0, -30, -70], "size": [160, 12, 90]},
+                     {"position": [0, ground_y - 80, ground_start + ground_len / 2], "size": [3000, 10, 3000]}],
         "startGate": {"position": [0, 0, 34], "size": [t.w, 8, 2]},
         "endGate": {"position": lip, "size": [t.w + 2, 10, 2]},
         "grounds": [{"position": [0, ground_y, ground_start + ground_len / 2], "size": [600, 40, ground_len],

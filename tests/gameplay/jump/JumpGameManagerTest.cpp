@@ -129,6 +129,21 @@ TEST_F(JumpFlow, ATouchDownBeforeTheEndGateIsAFailAndEndsInGameOver) {
   EXPECT_EQ(UserDataManager::Instance()->GetHighestJumpModeLevel(), 0) << "a failed jump opens nothing";
 }
 
+TEST_F(JumpFlow, ACarBackedOffTheStartPadIsPutBackOnIt) {
+  CarController* car = Drive();
+  ASSERT_NE(car, nullptr);
+  JumpGameManager* jump = JumpGameManager::Instance();
+  car->SetBrakeInput(1);  // held: reverse
+  // Caught just below the pad, not after the long fall to the landing ground.
+  ASSERT_TRUE(FramesUntil([&] { return jump->IsReSpawn(); }, 60 * 7)) << "the fall behind the pad is caught";
+  car->SetBrakeInput(0);
+  ASSERT_TRUE(FramesUntil([&] { return !jump->IsReSpawn(); }, 60 * 3));
+  EXPECT_EQ(jump->AmountRespawn(), 4);
+  EXPECT_GT(car->transform().position().y, -1.0f) << "back on the pad";
+  EXPECT_EQ(GameStateManager::CurrentState(), GameState::Play);
+  EXPECT_FALSE(jump->IsTriggered());
+}
+
 TEST_F(JumpFlow, AFlightIsJudgedOnceCompletesAfterTheCarStandsAndOpensTheNextLevel) {
   EnterJumpLevel(0);
   StartJumpBot(JumpAutopilot::Style::Boosted);
