@@ -83,13 +83,17 @@ GameObject* Slot(const std::string& name, Transform* parent, glm::vec3 position,
 // Above the HUD read-out (5), below popups.
 constexpr int kSelectCharacterOrder = 8;
 
-void RampGamePlayScene::Build(Scene&) {
-  GameObject::Create("VehicleTemplates")->AddComponent<VehicleTemplatesCheck>();
+void RampGamePlayScene::Build(Scene& scene) {
   GameObject* manager = GameObject::Create("RampGameManager");
   manager->AddComponent<RampGameManager>();
   manager->AddComponent<SubMissionsProgressController>();
   // The HUD carries the main-mission bars; the manager's object the sub-mission accumulator.
   UIGamePlayManager::Create<UIRampGamePlayManager>("UIRampGamePlayManager", 5);
+  BuildStage(scene);
+}
+
+void RampGamePlayScene::BuildStage(Scene&) {
+  GameObject::Create("VehicleTemplates")->AddComponent<VehicleTemplatesCheck>();
   GameObject::Create("RampGamePlayStarter")->AddComponent<RampGamePlayStarter>();
 
   GameObject* camera = GameObject::Create("MainCamera");

@@ -11,4 +11,7 @@ inline constexpr const char* kSceneName = "RampGamePlay";
 inline constexpr float kLotZ = -6;
 
 void Build(Scene& scene);
+// What every driving mode scene shares, after its mode manager and HUD: the starter that sets
+// Ready, the cameras, the car lot and the drivers with their choice panel.
+void BuildStage(Scene& scene);
 }  // namespace RampGamePlayScene

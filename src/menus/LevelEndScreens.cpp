@@ -37,8 +37,10 @@ using namespace MenuWidgets;
 using ESubMissionType = Base::Tallowin::SubMissionGameData::ESubMissionType;
 
 namespace {
-
 constexpr const char* TAG = "[LevelEnd] ";
+}  // namespace
+
+namespace EndScreens {
 
 void Subscribe(Button* button, int& token, std::function<void()> action) {
   if (button && !token) token = button->onClick.Add(std::move(action));
@@ -65,6 +67,29 @@ void LogEarn(long long value, const std::string& position) {
                              {FirebaseEvent::CURRENCY_POSITION_PARAM, position}});
 }
 
+// A popup that comes first when the finished-level counter unlocks a mode; then back to the
+// mode selection. False when it does not apply.
+bool ModeUnlockFirst(std::function<void()> hideThis) {
+  if (!GameManager::IsCanShowUnLockModePopup()) return false;
+  AdsManager::HideMrec();
+  UIInstance* ui = UIInstance::instance();
+  auto back = [hideThis] {
+    hideThis();
+    if (GameManager* gm = GameManager::Instance()) gm->ReturnToSelectModeScreen();
+  };
+  if (ui)
+    ui->ShowRewardUnlockModePopup(back);
+  else
+    back();
+  return true;
+}
+
+}  // namespace EndScreens
+
+using namespace EndScreens;
+
+namespace {
+
 const char* RewardTitleId(ESubMissionType type) {
   switch (type) {
     case ESubMissionType::NitroMeter: return "REWARD_NITRO_METER";
@@ -84,23 +109,6 @@ void CurrentRampLevel(int& season, int& level) {
     if (progress->GetUserRampSeason(season)) level = progress->GetCurrentRampSeasonLevel(season);
   }
   if (GameManager* gm = GameManager::Instance()) level = gm->currentLevelData.levelID;
-}
-
-// A popup that comes first when the finished-level counter unlocks a mode; then back to the
-// mode selection. False when it does not apply.
-bool ModeUnlockFirst(std::function<void()> hideThis) {
-  if (!GameManager::IsCanShowUnLockModePopup()) return false;
-  AdsManager::HideMrec();
-  UIInstance* ui = UIInstance::instance();
-  auto back = [hideThis] {
-    hideThis();
-    if (GameManager* gm = GameManager::Instance()) gm->ReturnToSelectModeScreen();
-  };
-  if (ui)
-    ui->ShowRewardUnlockModePopup(back);
-  else
-    back();
-  return true;
 }
 
 }  // namespace
@@ -327,36 +335,51 @@ void UILevelCompleteController::ReturnToSelectModeScreen() {
 
 // ---- UIBonusReward -----------------------------------------------------------------------------
 
-UIBonusReward* UIBonusReward::Build(UiParent parent) {
-  UIAnim* anim = MakeScreen(parent, "UIBonusReward");
+EndScreens::BonusCard EndScreens::MakeBonusCard(UIAnim* anim, const BonusTexts& texts) {
+  BonusCard out;
   UiBuilder::MakePanel(anim, "Backdrop", UiFill(), UiTheme::kBackdrop);
-  auto* c = anim->gameObject()->AddComponent<UIBonusReward>();
-  c->anim = anim;
   Image* card = MakeCard(anim, "Card", {UiAnchor::Center, {160, 0}, {1100, 760}}, UiTheme::kPanel);
-  Text* title = MakeTitle(card, "Title", Tr("BONUS_TITLE"), {UiAnchor::Top, {0, -40}, {1000, 100}});
+  Text* title = MakeTitle(card, "Title", Tr(texts.titleId), {UiAnchor::Top, {0, -40}, {1000, 100}});
   title->fontSize = UiTheme::kTitleSize;
   title->color = UiTheme::kAccent;
   Image* previous = MakeCard(card, "PreviousReward", {UiAnchor::Center, {-260, 90}, {400, 200}}, UiTheme::kPanelRaised);
-  c->previousRewardGO = previous->gameObject();
+  out.previousRewardGO = previous->gameObject();
   MakeText(previous, "Label", Tr("BONUS_EARNED"), {UiAnchor::Top, {0, -20}, {360, 50}}, UiTheme::kSmallSize,
            TextAnchor::MiddleCenter, UiTheme::kTextDim);
-  c->priviousTxt = MakeIconValue(previous, "Value", "ui/coin.png", {UiAnchor::Bottom, {30, 40}, {300, 80}}, UiTheme::kHeadingSize);
-  c->priviousTxt->color = UiTheme::kCoin;
-  c->indicator = MakeText(card, "Indicator", ">", {UiAnchor::Center, {0, 90}, {100, 100}}, UiTheme::kTitleSize)->gameObject();
-  Image* tripled = MakeCard(card, "X3Reward", {UiAnchor::Center, {260, 90}, {400, 200}}, UiTheme::kPanelEdge);
-  MakeText(tripled, "Label", Tr("BONUS_WITH_VIDEO"), {UiAnchor::Top, {0, -20}, {360, 50}}, UiTheme::kSmallSize,
+  out.previousTxt = MakeIconValue(previous, "Value", "ui/coin.png", {UiAnchor::Bottom, {30, 40}, {300, 80}}, UiTheme::kHeadingSize);
+  out.previousTxt->color = UiTheme::kCoin;
+  out.indicator = MakeText(card, "Indicator", ">", {UiAnchor::Center, {0, 90}, {100, 100}}, UiTheme::kTitleSize)->gameObject();
+  Image* multiplied = MakeCard(card, texts.multipliedName, {UiAnchor::Center, {260, 90}, {400, 200}}, UiTheme::kPanelEdge);
+  MakeText(multiplied, "Label", Tr("BONUS_WITH_VIDEO"), {UiAnchor::Top, {0, -20}, {360, 50}}, UiTheme::kSmallSize,
            TextAnchor::MiddleCenter, UiTheme::kTextDim);
-  c->x3Txt = MakeIconValue(tripled, "Value", "ui/coin.png", {UiAnchor::Bottom, {30, 40}, {300, 80}}, UiTheme::kHeadingSize);
-  c->x3Txt->color = UiTheme::kCoin;
+  out.multipliedTxt = MakeIconValue(multiplied, "Value", "ui/coin.png", {UiAnchor::Bottom, {30, 40}, {300, 80}}, UiTheme::kHeadingSize);
+  out.multipliedTxt->color = UiTheme::kCoin;
 
   RectTransform* bottom = UiBuilder::MakeRect(card, "Bottom", {UiAnchor::Bottom, {0, 150}, {1000, 60}});
-  c->bottom = bottom->gameObject();
-  MakeText(bottom, "Hint", Tr("BONUS_HINT"), UiFill(), UiTheme::kSmallSize, TextAnchor::MiddleCenter, UiTheme::kTextDim);
-  c->btnX3 = MakeButton(card, "ButtonX3", Tr("BONUS_X3"), {UiAnchor::Bottom, {0, 40}, {480, 110}}, ButtonKind::Positive);
-  AddVideoMark(c->btnX3);
-  c->btnMissout = MakeButton(card, "ButtonMissout", Tr("BONUS_MISSOUT"), {UiAnchor::BottomLeft, {40, 50}, {240, 90}},
-                             ButtonKind::Plain);
-  c->btnNext = MakeButton(card, "ButtonNext", Tr("END_NEXT"), {UiAnchor::Bottom, {0, 40}, UiTheme::kButtonSize});
+  out.bottom = bottom->gameObject();
+  MakeText(bottom, "Hint", Tr(texts.hintId), UiFill(), UiTheme::kSmallSize, TextAnchor::MiddleCenter, UiTheme::kTextDim);
+  out.btnMultiply = MakeButton(card, texts.buttonName, Tr(texts.buttonTextId), {UiAnchor::Bottom, {0, 40}, {480, 110}},
+                               ButtonKind::Positive);
+  AddVideoMark(out.btnMultiply);
+  out.btnMissout = MakeButton(card, "ButtonMissout", Tr("BONUS_MISSOUT"), {UiAnchor::BottomLeft, {40, 50}, {240, 90}},
+                              ButtonKind::Plain);
+  out.btnNext = MakeButton(card, "ButtonNext", Tr("END_NEXT"), {UiAnchor::Bottom, {0, 40}, UiTheme::kButtonSize});
+  return out;
+}
+
+UIBonusReward* UIBonusReward::Build(UiParent parent) {
+  UIAnim* anim = MakeScreen(parent, "UIBonusReward");
+  auto* c = anim->gameObject()->AddComponent<UIBonusReward>();
+  c->anim = anim;
+  BonusCard card = MakeBonusCard(anim, {"BONUS_TITLE", "X3Reward", "BONUS_HINT", "ButtonX3", "BONUS_X3"});
+  c->previousRewardGO = card.previousRewardGO;
+  c->priviousTxt = card.previousTxt;
+  c->indicator = card.indicator;
+  c->x3Txt = card.multipliedTxt;
+  c->bottom = card.bottom;
+  c->btnX3 = card.btnMultiply;
+  c->btnMissout = card.btnMissout;
+  c->btnNext = card.btnNext;
   c->btnNext->isDefault = true;
   return c;
 }
@@ -378,9 +401,9 @@ void UIBonusReward::OnDisable() {
 }
 
 void UIBonusReward::Unsubscribe() {
-  ::Unsubscribe(btnX3, x3Token_);
-  ::Unsubscribe(btnMissout, missoutToken_);
-  ::Unsubscribe(btnNext, nextToken_);
+  EndScreens::Unsubscribe(btnX3, x3Token_);
+  EndScreens::Unsubscribe(btnMissout, missoutToken_);
+  EndScreens::Unsubscribe(btnNext, nextToken_);
 }
 
 void UIBonusReward::Init(int total) {

@@ -8,6 +8,7 @@
 //                              at 0 it becomes the game-over screen with Restart and Home
 //   UILevelFailController      a plain fail screen with Home and Restart
 // The menu shell decides when each opens; these only add up, show and credit.
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -165,6 +166,41 @@ class UILevelFailController : public Component {
  private:
   int homeToken_ = 0, restartToken_ = 0;
 };
+
+// What every end screen does with its buttons, pieces, coins and the mode-unlock popup.
+namespace EndScreens {
+// Adds `action` to the button once (token 0 means not subscribed) / removes it.
+void Subscribe(Button* button, int& token, std::function<void()> action);
+void Unsubscribe(Button* button, int& token);
+void SetShown(Component* c, bool shown);
+void SetShown(GameObject* go, bool shown);
+// The earn event of the analytics service with where the coins came from.
+void LogEarn(long long value, const std::string& position);
+// A popup that comes first when the finished-level counter unlocks a mode; then `hideThis`
+// and back to the mode selection. False when it does not apply.
+bool ModeUnlockFirst(std::function<void()> hideThis);
+
+// The bonus offer's card (the ramp's x3, the jump's x5): what was earned, what the video makes
+// of it, the hint and the three buttons, on `anim`'s backdrop.
+struct BonusTexts {
+  const char* titleId;
+  const char* multipliedName;  // the card with the multiplied total
+  const char* hintId;
+  const char* buttonName;
+  const char* buttonTextId;
+};
+struct BonusCard {
+  GameObject* previousRewardGO = nullptr;
+  GameObject* indicator = nullptr;
+  GameObject* bottom = nullptr;
+  Text* previousTxt = nullptr;
+  Text* multipliedTxt = nullptr;
+  Button* btnMultiply = nullptr;
+  Button* btnMissout = nullptr;
+  Button* btnNext = nullptr;
+};
+BonusCard MakeBonusCard(UIAnim* anim, const BonusTexts& texts);
+}  // namespace EndScreens
 
 // Loads the running ramp level again (replay, restart): loading screen, "RampGamePlay", the
 // level scene, loading screen hidden on success.

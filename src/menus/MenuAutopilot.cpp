@@ -3,7 +3,10 @@
 #include "Base/UIAnim.h"
 #include "data/UserDataManager.h"
 #include "gameplay/GameplayManagerBase.h"
+#include "gameplay/jump/JumpAutopilot.h"
 #include "gameplay/level/Autopilot.h"
+#include "menus/JumpEndScreens.h"
+#include "menus/JumpLevelList.h"
 #include "menus/LevelEndScreens.h"
 #include "menus/MainMenuScreens.h"
 #include "menus/RampLevelList.h"
@@ -54,22 +57,33 @@ bool Moving(UIAnim* panel) {
 
 }  // namespace
 
-MenuAutopilot* MenuAutopilot::Create(int levels) {
+const std::vector<MenuAutopilot::ModeLeg>& MenuAutopilot::Legs() {
+  static const std::vector<ModeLeg> legs = {
+      {"ramp", "ButtonModeDodaRamp", ModeType::DodaRamp},
+      {"car jump", "ButtonModeCarJump", ModeType::CarJump},
+  };
+  return legs;
+}
+
+MenuAutopilot* MenuAutopilot::Create(int levels, bool modes) {
   GameObject* go = GameObject::Create("MenuAutopilot");
   auto* bot = go->AddComponent<MenuAutopilot>();
   bot->levelsToPlay = levels;
-  // The driving part plays each level once it is Ready; it never quits the game itself.
+  bot->playModes = modes;
+  // The driving parts play each level once it is Ready (each in its own mode); they never quit
+  // the game themselves.
   go->AddComponent<Autopilot>()->quitAfterComplete = -1;
+  go->AddComponent<JumpAutopilot>()->quitAfterEnd = -1;
   return bot;
 }
 
-void MenuAutopilot::CreateWithFirstScene(int levels) {
+void MenuAutopilot::CreateWithFirstScene(int levels, bool modes) {
   static int token = 0;
   if (token) SceneManager::sceneLoaded.Remove(token);
-  token = SceneManager::sceneLoaded.Add([levels](Scene*, LoadSceneMode) {
+  token = SceneManager::sceneLoaded.Add([levels, modes](Scene*, LoadSceneMode) {
     SceneManager::sceneLoaded.Remove(token);
     token = 0;
-    Create(levels);
+    Create(levels, modes);
   });
 }
 
@@ -78,7 +92,19 @@ void MenuAutopilot::Awake() {
   rng_.seed(seed);
   stateToken_ = GameStateManager::OnGameStateChanged.Add([this](GameState current, GameState, const std::any&) {
     sinceProgress_ = 0;
-    if (current == GameState::Ready) inLevel_ = 0;
+    if (current == GameState::Ready) {
+      inLevel_ = 0;
+      // Each jump the bot flies in a style of the seeded choice, so runs reach every band.
+      if (auto* jump = gameObject()->GetComponent<JumpAutopilot>())
+        jump->style = static_cast<JumpAutopilot::Style>(std::uniform_int_distribution<int>(0, 2)(rng_));
+    }
+    if (current == GameState::Complete || current == GameState::GameOver) {
+      GameManager* gm = GameManager::Instance();
+      if (playModes && leg_ < Legs().size() && gm && gm->currentMode == Legs()[leg_].mode && !legEnded_) {
+        legEnded_ = true;
+        Log::Info(std::string(TAG) + "the " + Legs()[leg_].name + " leg has ended");
+      }
+    }
     if (current == GameState::Complete) {
       ++levelsCompleted_;
       Log::Info(std::string(TAG) + "level complete (" + std::to_string(levelsCompleted_) + ")");
@@ -130,7 +156,8 @@ void MenuAutopilot::Update() {
   sincePress_ += dt;
   sinceProgress_ += dt;
   GameState state = GameStateManager::CurrentState();
-  bool playing = state == GameState::Ready || state == GameState::Play || state == GameState::WaitComplete;
+  bool playing = state == GameState::Ready || state == GameState::Play || state == GameState::WaitComplete ||
+                 state == GameState::WaitGameOver;
   if (playing && GameManager::Instance()) {
     inLevel_ += dt;
     sinceProgress_ = 0;
@@ -159,7 +186,8 @@ bool MenuAutopilot::Act() {
                         ui->UIBonusReward ? ui->UIBonusReward->anim : nullptr, ui->uiReviveRamp ? ui->uiReviveRamp->anim : nullptr,
                         ui->UIRate ? ui->UIRate->anim : nullptr, ui->uiRewardUnlockCar ? ui->uiRewardUnlockCar->anim : nullptr,
                         ui->uiRewardUnlockMode ? ui->uiRewardUnlockMode->anim : nullptr,
-                        ui->uiComingSoon ? ui->uiComingSoon->anim : nullptr})
+                        ui->uiComingSoon ? ui->uiComingSoon->anim : nullptr, ui->UIModeJump ? ui->UIModeJump->anim : nullptr,
+                        ui->UILevelCompleteJumpMode, ui->UIBonusJumpMode, ui->uiReviveJump, ui->UILevelOverJumpMode})
     if (Moving(panel)) return false;
 
   // Popups first: they lie over everything else. The first start's language choice keeps the
@@ -190,23 +218,10 @@ bool MenuAutopilot::Act() {
     return Press(revive, "ButtonRestart", "after game over");
   }
   if (Settled(ui->UILevelCompleteRampMode)) return Press(ui->UILevelCompleteRampMode, "ButtonNext", "");
-  if (ui->UIBonusReward && Settled(ui->UIBonusReward->anim)) {
-    UIAnim* bonus = ui->UIBonusReward->anim;
-    if (FindIn(bonus, "ButtonNext")) return Press(bonus, "ButtonNext", "");
-    if (x3Pressed_) {
-      // Waiting for the video; one that never pays leaves the miss-out button to go on.
-      if (Time::unscaledTime() - x3Wait_ < 20) return false;
-      return Press(bonus, "ButtonMissout", "the video did not pay");
-    }
-    // Decide once, when the miss-out button has appeared, so that both choices are open.
-    if (!FindIn(bonus, "ButtonMissout")) return false;
-    if (Choose(0.5)) {
-      x3Pressed_ = Press(bonus, "ButtonX3", "take x3");
-      x3Wait_ = Time::unscaledTime();
-      return x3Pressed_;
-    }
-    return Press(bonus, "ButtonMissout", "decline x3");
-  }
+  if (ui->UIBonusReward && Settled(ui->UIBonusReward->anim)) return ActBonus(ui->UIBonusReward->anim, "ButtonX3");
+  bool handled = false;
+  bool pressed = ActJump(ui, handled);
+  if (handled) return pressed;
   x3Pressed_ = false;
 
   // Into the next level.
@@ -217,6 +232,7 @@ bool MenuAutopilot::Act() {
       LogCoins("back in the list");
       listCoinsLogged_ = true;
     }
+    if (playModes && legEnded_) return Press(ui->UIModeRamp->anim, "ButtonBack", "on to the next mode");
     if (levelsToPlay >= 0 && levelsCompleted_ >= levelsToPlay) {
       Finish();
       return true;
@@ -227,7 +243,56 @@ bool MenuAutopilot::Act() {
     int last = static_cast<int>(ui->UIModeRamp->levelBtns.size()) - 1;
     return Press(ui->UIModeRamp->anim, "ButtonLevel" + std::to_string(std::min(highest, last)), "highest unlocked");
   }
-  if (Settled(ui->UISelectMode)) return Press(ui->UISelectMode, "ButtonModeDodaRamp", "");
+  if (Settled(ui->UISelectMode)) return playModes ? ActModes(ui) : Press(ui->UISelectMode, "ButtonModeDodaRamp", "");
   if (Settled(ui->MainMenuUI)) return Press(ui->MainMenuUI, "ButtonPlay", "");
   return false;
+}
+
+bool MenuAutopilot::ActBonus(UIAnim* bonus, const std::string& multiplyButton) {
+  if (FindIn(bonus, "ButtonNext")) return Press(bonus, "ButtonNext", "");
+  if (x3Pressed_) {
+    // Waiting for the video; one that never pays leaves the miss-out button to go on.
+    if (Time::unscaledTime() - x3Wait_ < 20) return false;
+    return Press(bonus, "ButtonMissout", "the video did not pay");
+  }
+  // Decide once, when the miss-out button has appeared, so that both choices are open.
+  if (!FindIn(bonus, "ButtonMissout")) return false;
+  if (Choose(0.5)) {
+    x3Pressed_ = Press(bonus, multiplyButton, "take the multiplied coins");
+    x3Wait_ = Time::unscaledTime();
+    return x3Pressed_;
+  }
+  return Press(bonus, "ButtonMissout", "decline the multiplied coins");
+}
+
+bool MenuAutopilot::ActJump(UIInstance* ui, bool& handled) {
+  handled = true;
+  if (Settled(ui->UILevelOverJumpMode))
+    return Press(ui->UILevelOverJumpMode, playModes ? "ButtonHome" : "ButtonSkip", "after the bad jump");
+  if (Settled(ui->uiReviveJump)) {
+    if (!FindIn(ui->uiReviveJump, "ButtonRevive")) return false;  // the game-over screen comes
+    if (declinedRevive_) return false;
+    if (Choose(0.5)) return Press(ui->uiReviveJump, "ButtonRevive", "revive");
+    declinedRevive_ = true;
+    Log::Info(std::string(TAG) + "lets the jump revive offer run out");
+    return true;
+  }
+  if (Settled(ui->UILevelCompleteJumpMode))
+    return Press(ui->UILevelCompleteJumpMode, playModes ? "ButtonHome" : "ButtonNext", "");
+  if (Settled(ui->UIBonusJumpMode)) return ActBonus(ui->UIBonusJumpMode, "ButtonX5");
+  handled = false;
+  return false;
+}
+
+bool MenuAutopilot::ActModes(UIInstance* ui) {
+  if (legEnded_) {
+    ++leg_;
+    legEnded_ = false;
+  }
+  if (leg_ >= Legs().size()) {
+    Log::Info(std::string(TAG) + "played one level of every mode");
+    Finish();
+    return true;
+  }
+  return Press(ui->UISelectMode, Legs()[leg_].modeButton, std::string("the ") + Legs()[leg_].name + " leg");
 }

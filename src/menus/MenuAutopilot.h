@@ -6,23 +6,40 @@
 // as a pointer would, and only on panels that have finished sliding in.
 //
 // With `levelsToPlay` >= 0 it quits with exit code 0 once that many levels are complete and
-// the next level's list is on screen. A run that cannot go on (nothing to press for
+// the next level's list is on screen. With `playModes` it plays one level of every mode in
+// `Legs()` instead, each from the mode selection, and quits with 0 once the last has ended.
+// Jump levels are driven by JumpAutopilot in a style picked by the seeded choice. A run that cannot go on (nothing to press for
 // `stuckSeconds`, a level that does not end in `levelSeconds`) logs the reason as an error and
 // quits with exit code 1.
 #include <random>
 #include <string>
+#include <vector>
 
 #include "Base/GameStateManager.h"
+#include "data/Tallowin/ModeData.h"
 #include "platform/core/Component.h"
 
 class Button;
 class UIAnim;
+class UIInstance;
 
 class MenuAutopilot : public Component {
  public:
   static constexpr const char* TAG = "[MenuAutopilot] ";
+  using ModeType = Base::Tallowin::ModeData::ModeType;
+
+  // One leg of a run through every mode: the mode card it presses on the mode selection and
+  // the mode its level runs in.
+  struct ModeLeg {
+    const char* name;
+    const char* modeButton;
+    ModeType mode;
+  };
+  // The legs of --modes, in playing order.
+  static const std::vector<ModeLeg>& Legs();
 
   int levelsToPlay = -1;  // < 0: go on until the run ends
+  bool playModes = false; // one level of every mode (Legs()), then quit
   unsigned seed = 20261225;
   float stuckSeconds = 90;
   float levelSeconds = 300;
@@ -31,9 +48,9 @@ class MenuAutopilot : public Component {
   int levelsCompleted() const { return levelsCompleted_; }
 
   // Makes the bot (and its driving part) now.
-  static MenuAutopilot* Create(int levels);
+  static MenuAutopilot* Create(int levels, bool modes = false);
   // Makes it once the first scene (the splash) has loaded: start-up wiring.
-  static void CreateWithFirstScene(int levels);
+  static void CreateWithFirstScene(int levels, bool modes = false);
 
   void Awake() override;
   void OnDestroy() override;
@@ -45,6 +62,12 @@ class MenuAutopilot : public Component {
  private:
   // One look at the screens; true when something was pressed.
   bool Act();
+  // The jump mode's end screens; true when something was pressed (or is being waited for).
+  bool ActJump(UIInstance* ui, bool& handled);
+  // The run through every mode: the next leg's card, or the end of the run.
+  bool ActModes(UIInstance* ui);
+  // The bonus offer of a finished level (x3 or x5 by `multiplyButton`), decided once.
+  bool ActBonus(UIAnim* bonus, const std::string& multiplyButton);
   bool Press(UIAnim* panel, const std::string& buttonName, const std::string& why);
   bool Choose(double probability);
   void Fail(const std::string& reason);
@@ -63,4 +86,6 @@ class MenuAutopilot : public Component {
   bool x3Pressed_ = false;
   bool listCoinsLogged_ = true;
   double x3Wait_ = 0;  // when x3 was pressed (real seconds)
+  std::size_t leg_ = 0;     // --modes: the leg being played
+  bool legEnded_ = false;   // --modes: its level has ended
 };

@@ -5,6 +5,7 @@
 #include "Base/UIAnim.h"
 #include "data/UserDataManager.h"
 #include "gameplay/GameplayManagerBase.h"
+#include "menus/JumpLevelList.h"
 #include "menus/MainMenuInstance.h"
 #include "menus/MenuWidgets.h"
 #include "menus/RampLevelList.h"
@@ -133,8 +134,9 @@ void CarJumpModeBtnController::BtnAction() {
     ui->UIModeJump->Show();
     return;
   }
-  // The jump levels come with their mode.
-  ui->ShowComingSoon(Tr("MODE_SOON_CAR_JUMP"));
+  // The player's highest jump level starts at once.
+  UserDataManager* progress = UserDataManager::HasInstance() ? UserDataManager::Instance() : nullptr;
+  StartJumpLevel(progress ? progress->GetHighestJumpModeLevel() : 0, false);
 }
 
 void SpecialCityModeBtnController::BtnAction() {
@@ -201,41 +203,6 @@ void UISelectModeController::OnEnable() {
 }
 
 void UISelectModeController::OnDisable() {
-  if (Engine::tearingDown()) return;  // the widgets it holds may be gone already
-  if (btnBack && token_) btnBack->onClick.Remove(token_);
-  token_ = 0;
-}
-
-// ---- UIModeJumpController ----------------------------------------------------------------------
-
-UIModeJumpController* UIModeJumpController::Build(UiParent parent) {
-  UIAnim* anim = MakeScreen(parent, "UIModeJump");
-  UiBuilder::MakePanel(anim, "Backdrop", UiFill(), UiTheme::kBackdrop);
-  auto* c = anim->gameObject()->AddComponent<UIModeJumpController>();
-  c->anim = anim;
-  MakeTitle(anim, "Title", Tr("MODE_CAR_JUMP"), {UiAnchor::Top, {0, -50}, {1200, 100}});
-  MakeText(anim, "Soon", Tr("MODE_SOON_CAR_JUMP"), {UiAnchor::Center, {0, 0}, {1200, 120}}, UiTheme::kBodySize);
-  c->btnBack = MakeCancelButton(anim, "ButtonBack", Tr("COMMON_BACK"), {UiAnchor::TopLeft, {40, -40}, UiTheme::kSmallButtonSize});
-  return c;
-}
-
-void UIModeJumpController::Show() {
-  if (anim) anim->Show();
-}
-
-void UIModeJumpController::Hide() {
-  if (anim) anim->Hide();
-}
-
-void UIModeJumpController::OnEnable() {
-  if (btnBack && !token_)
-    token_ = btnBack->onClick.Add([this] {
-      Hide();
-      if (UIInstance* ui = UIInstance::instance(); ui && ui->UISelectMode) ui->UISelectMode->Show();
-    });
-}
-
-void UIModeJumpController::OnDisable() {
   if (Engine::tearingDown()) return;  // the widgets it holds may be gone already
   if (btnBack && token_) btnBack->onClick.Remove(token_);
   token_ = 0;

@@ -93,19 +93,3 @@ class UISelectModeController : public Component {
  private:
   int token_ = 0;
 };
-
-// The car-jump level list: a shell until the jump mode comes.
-class UIModeJumpController : public Component {
- public:
-  UIAnim* anim = nullptr;
-  Button* btnBack = nullptr;
-  static UIModeJumpController* Build(UiParent parent);
-  void Show();
-  void Hide();
-  void OnEnable() override;
-  void OnDisable() override;
-  std::string_view TypeName() const override { return "UIModeJumpController"; }
-
- private:
-  int token_ = 0;
-};

@@ -14,6 +14,8 @@
 #include "data/Constant.h"
 #include "data/GameDataManager.h"
 #include "gameplay/GameplayManagerBase.h"
+#include "menus/JumpEndScreens.h"
+#include "menus/JumpLevelList.h"
 #include "menus/LevelDetail.h"
 #include "menus/LevelEndScreens.h"
 #include "menus/MainMenuScreens.h"
@@ -112,10 +114,10 @@ void UIInstance::Build() {
   uiReviveRamp = UIReviveController::Build(safeArea);
   uiLevelFail = UILevelFailController::Build(safeArea);
 
-  UIBonusJumpMode = Shell(safeArea, "UIBonusJumpMode");
-  UILevelCompleteJumpMode = Shell(safeArea, "UILevelCompleteJumpMode");
-  UILevelOverJumpMode = Shell(safeArea, "UILevelOverJumpMode");
-  uiReviveJump = Shell(safeArea, "UIReviveJump");
+  UILevelCompleteJumpMode = UIJumpSuccessController::Build(safeArea)->uiAnim;
+  UIBonusJumpMode = ::UIBonusJumpMode::Build(safeArea)->uiAnim;
+  uiReviveJump = UIReviveJumpModeController::Build(safeArea)->uiAnim;
+  UILevelOverJumpMode = UIJumpBadController::Build(safeArea)->uiAnim;
   UIWaitSPCity = Shell(safeArea, "UIWaitSPCity");
   UIX2Coins = Shell(safeArea, "UIX2Coins");
   UIX3Coins = Shell(safeArea, "UIX3Coins");

@@ -2,6 +2,7 @@
 
 #include "ads/AdsManager.h"
 #include "data/CatalogLoader.h"
+#include "gameplay/jump/JumpScenes.h"
 #include "gameplay/level/Autopilot.h"
 #include "gameplay/level/LevelScenes.h"
 #include "gameplay/vehicles/CharactersManager.h"
@@ -26,7 +27,7 @@ bool GameSetup::RegisterGame(std::string& error) {
   SceneManager::SetBuildScene(kPersistentScene, "Persistent", StartScenes::BuildPersistent);
   SceneManager::SetBuildScene(kMainMenuScene, "MainMenu", StartScenes::BuildMainMenu);
   SceneManager::SetBuildScene(kInterfaceScene, "Interface", StartScenes::BuildInterface);
-  RegisterLevelScenes(kInterfaceScene + 1, *catalog);
+  RegisterJumpScenes(RegisterLevelScenes(kInterfaceScene + 1, *catalog), *catalog);
   Autopilot::chooseDriverAndGetIn = ChooseFirstDriverAndGetIn;
   AdsManager::RegisterTemplate();
   PresentationSetup::Connect();
@@ -37,6 +38,6 @@ bool GameSetup::RegisterGame(std::string& error) {
   if (!launch.startLevel.empty())
     DirectLevelStart::Arm({launch.startLevel, launch.autoplay, launch.unlockAll, launch.headless});
   else if (launch.autoplay)
-    MenuAutopilot::CreateWithFirstScene(launch.levels);
+    MenuAutopilot::CreateWithFirstScene(launch.levels, launch.modes);
   return true;
 }

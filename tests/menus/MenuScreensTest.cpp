@@ -330,10 +330,7 @@ TEST_F(SelectionTest, LockedModesShowTheirConditionAndComingModesSaySo) {
   Seconds(0.5f);
   EXPECT_TRUE(Hidden(ui->UIModeRamp->anim)) << "locked: nothing opens";
   EXPECT_EQ(Events("screen_mode_click").size(), 1u);
-  ASSERT_TRUE(Press("ButtonModeCarJump"));
-  Seconds(0.7f);
-  EXPECT_TRUE(Shown(ui->uiComingSoon->anim));
-  EXPECT_EQ(ui->uiComingSoon->message->text, "Car Jump comes in a later update.");
+  // Car Jump is here: its card starts a jump level (JumpEndScreensTest).
 }
 
 }  // namespace

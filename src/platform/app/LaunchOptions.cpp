@@ -24,6 +24,8 @@ int ParseLaunchOptions(int argc, char** argv, LaunchOptions& o) {
                  "Open this level (e.g. SS0_LV0) once the start-up has ended; a locked level is refused (exit 2)");
   app.add_option("--levels", o.levels, "With --autoplay from the menu: stop after N levels, exit code 0")
       ->check(CLI::NonNegativeNumber);
+  app.add_flag("--modes", o.modes,
+               "With --autoplay from the menu: play one level of every mode (ramp, car jump, ...), exit code 0");
   app.add_flag("--unlock-all", o.unlockAll, "Developer: let --start-level open a locked level (its season is then open in this profile)");
   app.add_option("--input-script", o.inputScript,
                  "Play keys and pad buttons from this file (window and headless; see InputScript.h); exit 3 if it fails");

@@ -1,0 +1,152 @@
+#pragma once
+// The screens that close a car-jump level (the menu shell opens them by the game state):
+//   UIJumpSuccessController      a good landing: the rating, one pay-out line for the distance
+//                                and one for the time in the air (JumpReward.h), the total
+//                                credited at once; Home, Replay, Next (after 2 s)
+//   UIBonusJumpMode              five times the total by a rewarded video, or go on to the
+//                                next jump level (the last one wraps to the first)
+//   UIReviveJumpModeController   the countdown ran out: 5 s to revive by a rewarded video (30 s
+//                                more on the clock); at 0 game over, and Skip replaces Revive
+//   UIJumpBadController          game over: 100 coins each time it opens; Home, Replay, Skip
+// The next jump level becomes the current one only once its scene has loaded.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/core/Component.h"
+#include "platform/core/Object.h"
+#include "platform/core/Tween.h"
+#include "platform/ui/UiBuilder.h"
+
+class Button;
+class RectTransform;
+class RewardItemController;
+class Text;
+class TimerController;
+class UIAnim;
+
+// The jump level after the current one, 0 after the last.
+int NextJumpLevel();
+// Loads the current jump level again.
+void ReloadCurrentJumpLevel();
+
+class UIJumpSuccessController : public Component {
+ public:
+  static constexpr float kButtonsDelay = 2;
+  static constexpr float kCountSeconds = 2;
+
+  UIAnim* uiAnim = nullptr;
+  Text* ratingTxt = nullptr;
+  Text* totalRewardTxt = nullptr;
+  Button* btnHome = nullptr;
+  Button* btnReplay = nullptr;
+  Button* btnNext = nullptr;
+  std::vector<RewardItemController*> rewardItems;
+  RectTransform* rewardItemContainer = nullptr;
+  int totalReward = 0;
+
+  static UIJumpSuccessController* Build(UiParent parent);
+  void FetchData();
+  void SetActiveButtons(bool isActive);
+  void ActionHome();
+  void ActionReplay();
+  void ActionNext();
+  void Clear();
+
+  void OnEnable() override;
+  void OnDisable() override;
+  std::string_view TypeName() const override { return "UIJumpSuccessController"; }
+
+ private:
+  void Hide();
+  int homeToken_ = 0, replayToken_ = 0, nextToken_ = 0;
+  std::shared_ptr<bool> alive_;
+};
+
+class UIBonusJumpMode : public Component {
+ public:
+  static constexpr int kMultiplier = 5;
+
+  UIAnim* uiAnim = nullptr;
+  Button* btnX3 = nullptr;  // the multiply button
+  Button* btnMissout = nullptr;
+  Button* btnNext = nullptr;
+  GameObject* previousRewardGO = nullptr;
+  GameObject* indicator = nullptr;
+  GameObject* bottom = nullptr;
+  Text* priviousTxt = nullptr;
+  Text* x5Txt = nullptr;
+  int totalReward = 0;
+  TweenPtr missoutTween;
+
+  static UIBonusJumpMode* Build(UiParent parent);
+  void Init(int total);
+  void Show();
+  void Hide();
+  void ListenerX3();
+  void ListenerNext();
+  void ListenerMissout();
+  void ListenerReplay();
+  void Clear();
+  void ReturnToSelectModeScreen();
+
+  void OnEnable() override;
+  void OnDisable() override;
+  std::string_view TypeName() const override { return "UIBonusJumpMode"; }
+
+ private:
+  void GoOn();
+  int x3Token_ = 0, missoutToken_ = 0, nextToken_ = 0;
+  std::shared_ptr<bool> alive_;
+};
+
+class UIReviveJumpModeController : public Component {
+ public:
+  UIAnim* uiAnim = nullptr;
+  Button* btnSkip = nullptr;
+  Button* btnRevive = nullptr;
+  TimerController* timer = nullptr;
+  Text* currentTxt = nullptr;
+
+  static UIReviveJumpModeController* Build(UiParent parent);
+  void Show();
+  void Hide();
+  void SetTimeRevive();
+  void OnTimerChanged(float value);
+  void ListenerRevive();
+  void ListenerSkip();
+
+  void OnEnable() override;
+  void OnDisable() override;
+  std::string_view TypeName() const override { return "UIReviveJumpModeController"; }
+
+ private:
+  int timerToken_ = 0, skipToken_ = 0, reviveToken_ = 0;
+  bool gameOver_ = false;
+  std::shared_ptr<bool> alive_;
+};
+
+class UIJumpBadController : public Component {
+ public:
+  static constexpr int kConsolation = 100;
+
+  UIAnim* uiAnim = nullptr;
+  Text* totalRewardTxt = nullptr;
+  Button* btnHome = nullptr;
+  Button* btnReplay = nullptr;
+  Button* btnSkip = nullptr;
+
+  static UIJumpBadController* Build(UiParent parent);
+  void FetchData();
+  void ActionHome();
+  void ActionReplay();
+  void ActionSkip();
+
+  void OnEnable() override;
+  void OnDisable() override;
+  std::string_view TypeName() const override { return "UIJumpBadController"; }
+
+ private:
+  void Hide();
+  int homeToken_ = 0, replayToken_ = 0, skipToken_ = 0;
+};
