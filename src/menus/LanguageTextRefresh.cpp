@@ -1,6 +1,7 @@
 #include "menus/LanguageTextRefresh.h"
 
 #include <cctype>
+#include <utility>
 #include <unordered_map>
 
 #include "platform/core/GameObject.h"
@@ -78,18 +79,22 @@ std::string& LastLanguage() {
 std::optional<Match> FindSource(std::string_view shown, std::string_view language) {
   if (shown.empty()) return std::nullopt;
   std::optional<Match> best;
-  int bestLetters = -1;
+  // The most specific text wins: most letters, then most fixed characters ("+{} coins" over "{} coins").
+  std::pair<int, std::size_t> bestScore{-1, 0};
   for (const std::string& id : Localization::Ids(language)) {
     const std::string& text = Localization::TextIn(language, id);
     if (text == shown) return Match{id, {}};
     if (text.find("{}") == std::string::npos) continue;
     std::vector<std::string> pieces = Pieces(text);
     int letters = Letters(pieces);
-    if (letters < kLettersToMatch || letters <= bestLetters) continue;
+    std::size_t fixed = 0;
+    for (const std::string& piece : pieces) fixed += piece.size();
+    const std::pair<int, std::size_t> score{letters, fixed};
+    if (letters < kLettersToMatch || score <= bestScore) continue;
     std::vector<std::string> values;
     if (!MatchPieces(shown, pieces, values)) continue;
     best = Match{id, std::move(values)};
-    bestLetters = letters;
+    bestScore = score;
   }
   return best;
 }

@@ -18,7 +18,10 @@ namespace {
 std::string JumpByKeyboard(const std::string& runUp) {
   return R"(timeout 200
 wait-log OnSceneLoaded: MainMenu
-wait 2
+wait-text Language
+wait 0.5
+press Escape
+wait 1
 press Return
 wait 1.5
 press Right
