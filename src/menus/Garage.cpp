@@ -42,6 +42,8 @@ GaraController* GaraController::Instance() {
   return Build(ui->safeArea);
 }
 
+GaraController* GaraController::IfBuilt() { return instance_; }
+
 void GaraController::Open() {
   GaraController* garage = Instance();
   UIInstance* ui = UIInstance::instance();

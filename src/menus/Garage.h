@@ -41,6 +41,8 @@ class GaraController : public Component {
 
   // The garage of the menu interface, made on first use (null without the menu shell).
   static GaraController* Instance();
+  // The garage if it has been made, without making it.
+  static GaraController* IfBuilt();
   // Hides the menu bar and shows the garage.
   static void Open();
 

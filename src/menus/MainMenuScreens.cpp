@@ -192,6 +192,7 @@ void UIMainMenuController::OnAddCoin() {
       [](AdEvent event, AdType) {
         if (event != AdEvent::ShowSuccess) return;
         if (UserDataManager* progress = UserDataManager::Instance()) progress->UpdateUserCoin(Constant::ADS_REWARD_COIN);
+        Log::Info("[MainMenu] free coins credited: " + std::to_string(Constant::ADS_REWARD_COIN));
       },
       "CoinPlusBtn", "default");
 }

@@ -5,6 +5,7 @@
 #include "gameplay/GameplayManagerBase.h"
 #include "gameplay/jump/JumpAutopilot.h"
 #include "gameplay/level/Autopilot.h"
+#include "menus/Garage.h"
 #include "menus/JumpEndScreens.h"
 #include "menus/JumpLevelList.h"
 #include "menus/LevelEndScreens.h"
@@ -20,6 +21,9 @@
 #include "platform/core/Scene.h"
 #include "platform/core/Time.h"
 #include "platform/ui/Widgets.h"
+
+#include <algorithm>
+#include <fstream>
 
 namespace {
 
@@ -65,11 +69,12 @@ const std::vector<MenuAutopilot::ModeLeg>& MenuAutopilot::Legs() {
   return legs;
 }
 
-MenuAutopilot* MenuAutopilot::Create(int levels, bool modes) {
+MenuAutopilot* MenuAutopilot::Create(int levels, bool modes, double minutes) {
   GameObject* go = GameObject::Create("MenuAutopilot");
   auto* bot = go->AddComponent<MenuAutopilot>();
   bot->levelsToPlay = levels;
-  bot->playModes = modes;
+  bot->minutesToPlay = minutes;
+  bot->playModes = modes || minutes > 0;
   // The driving parts play each level once it is Ready (each in its own mode); they never quit
   // the game themselves.
   go->AddComponent<Autopilot>()->quitAfterComplete = -1;
@@ -77,13 +82,13 @@ MenuAutopilot* MenuAutopilot::Create(int levels, bool modes) {
   return bot;
 }
 
-void MenuAutopilot::CreateWithFirstScene(int levels, bool modes) {
+void MenuAutopilot::CreateWithFirstScene(int levels, bool modes, double minutes) {
   static int token = 0;
   if (token) SceneManager::sceneLoaded.Remove(token);
-  token = SceneManager::sceneLoaded.Add([levels, modes](Scene*, LoadSceneMode) {
+  token = SceneManager::sceneLoaded.Add([levels, modes, minutes](Scene*, LoadSceneMode) {
     SceneManager::sceneLoaded.Remove(token);
     token = 0;
-    Create(levels, modes);
+    Create(levels, modes, minutes);
   });
 }
 
@@ -103,6 +108,7 @@ void MenuAutopilot::Awake() {
       if (playModes && leg_ < Legs().size() && gm && gm->currentMode == Legs()[leg_].mode && !legEnded_) {
         legEnded_ = true;
         Log::Info(std::string(TAG) + "the " + Legs()[leg_].name + " leg has ended");
+        if (minutesToPlay > 0) LogMemory();
       }
     }
     if (current == GameState::Complete) {
@@ -131,6 +137,18 @@ void MenuAutopilot::Finish() {
   finished_ = true;
   Log::Info(std::string(TAG) + "played " + std::to_string(levelsCompleted_) + " levels from the menu");
   Engine::RequestQuit(0);
+}
+
+void MenuAutopilot::LogMemory() const {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.rfind("VmRSS:", 0) == 0) {
+      std::string kb = line.substr(6);
+      kb.erase(std::remove_if(kb.begin(), kb.end(), [](char c) { return c < '0' || c > '9'; }), kb.end());
+      Log::Info(std::string(TAG) + "memory after " + std::to_string(levelsCompleted_) + " levels: " + kb + " KB");
+      return;
+    }
 }
 
 void MenuAutopilot::LogCoins(const std::string& where) const {
@@ -244,8 +262,44 @@ bool MenuAutopilot::Act() {
     return Press(ui->UIModeRamp->anim, "ButtonLevel" + std::to_string(std::min(highest, last)), "highest unlocked");
   }
   if (Settled(ui->UISelectMode)) return playModes ? ActModes(ui) : Press(ui->UISelectMode, "ButtonModeDodaRamp", "");
-  if (Settled(ui->MainMenuUI)) return Press(ui->MainMenuUI, "ButtonPlay", "");
+  if (GaraController* garage = GaraController::IfBuilt(); garage && inGarage_) {
+    if (Moving(garage->anim)) return false;
+    if (Settled(garage->anim)) return ActGarage(garage->anim);
+  }
+  if (Settled(ui->MainMenuUI)) {
+    if (garageDue_) {
+      garageDue_ = false;
+      inGarage_ = true;
+      garageItem_ = 0;
+      itemChosen_ = false;
+      return Press(ui->MainMenuUI, "ButtonGarage", "a visit after round " + std::to_string(rounds_));
+    }
+    return Press(ui->MainMenuUI, "ButtonPlay", "");
+  }
   return false;
+}
+
+bool MenuAutopilot::ActGarage(UIAnim* garage) {
+  // The car items in the order they stand in the row.
+  std::vector<Button*> items;
+  for (Button* b : garage->GetComponentsInChildren<Button>())
+    if (b->gameObject()->name().rfind("Item", 0) == 0 && b->IsInteractable()) items.push_back(b);
+  if (garageItem_ >= static_cast<int>(items.size())) {
+    inGarage_ = false;
+    LogCoins("leaving the garage");
+    return Press(garage, "ButtonBack", "done in the garage");
+  }
+  if (!itemChosen_) {
+    itemChosen_ = true;
+    Button* item = items[static_cast<std::size_t>(garageItem_)];
+    if (!item->Click()) return false;
+    Log::Info(std::string(TAG) + "looked at " + item->gameObject()->name() + " in the garage");
+    return true;
+  }
+  ++garageItem_;
+  itemChosen_ = false;
+  // A coin price is pressed whether or not the coins suffice: the garage refuses what is too dear.
+  return Press(garage, "ButtonBuyCoins", "buy with coins");
 }
 
 bool MenuAutopilot::ActBonus(UIAnim* bonus, const std::string& multiplyButton) {
@@ -288,7 +342,20 @@ bool MenuAutopilot::ActModes(UIInstance* ui) {
   if (legEnded_) {
     ++leg_;
     legEnded_ = false;
+    if (minutesToPlay > 0 && leg_ >= Legs().size()) {
+      leg_ = 0;
+      ++rounds_;
+      garageDue_ = true;
+      Log::Info(std::string(TAG) + "round " + std::to_string(rounds_) + " of every mode played");
+    }
   }
+  if (minutesToPlay > 0 && Time::unscaledTime() >= minutesToPlay * 60) {
+    Log::Info(std::string(TAG) + "played every mode in turn for " + std::to_string(static_cast<int>(minutesToPlay)) +
+              " minutes (" + std::to_string(rounds_) + " rounds)");
+    Finish();
+    return true;
+  }
+  if (garageDue_) return Press(ui->UISelectMode, "ButtonBack", "to the garage");
   if (leg_ >= Legs().size()) {
     Log::Info(std::string(TAG) + "played one level of every mode");
     Finish();

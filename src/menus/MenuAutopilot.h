@@ -40,6 +40,9 @@ class MenuAutopilot : public Component {
 
   int levelsToPlay = -1;  // < 0: go on until the run ends
   bool playModes = false; // one level of every mode (Legs()), then quit
+  // > 0: the legs over and over, a garage visit after each round, until this many minutes of
+  // game time have passed; then quit at the next mode selection.
+  double minutesToPlay = -1;
   unsigned seed = 20261225;
   float stuckSeconds = 90;
   float levelSeconds = 300;
@@ -48,9 +51,9 @@ class MenuAutopilot : public Component {
   int levelsCompleted() const { return levelsCompleted_; }
 
   // Makes the bot (and its driving part) now.
-  static MenuAutopilot* Create(int levels, bool modes = false);
+  static MenuAutopilot* Create(int levels, bool modes = false, double minutes = -1);
   // Makes it once the first scene (the splash) has loaded: start-up wiring.
-  static void CreateWithFirstScene(int levels, bool modes = false);
+  static void CreateWithFirstScene(int levels, bool modes = false, double minutes = -1);
 
   void Awake() override;
   void OnDestroy() override;
@@ -68,6 +71,10 @@ class MenuAutopilot : public Component {
   bool ActModes(UIInstance* ui);
   // The bonus offer of a finished level (x3 or x5 by `multiplyButton`), decided once.
   bool ActBonus(UIAnim* bonus, const std::string& multiplyButton);
+  // A garage visit: each car in turn, bought with coins when it is for sale, then Back.
+  bool ActGarage(UIAnim* garage);
+  // The resident memory now, for the record of a long run ("memory after N levels: K KB").
+  void LogMemory() const;
   bool Press(UIAnim* panel, const std::string& buttonName, const std::string& why);
   bool Choose(double probability);
   void Fail(const std::string& reason);
@@ -88,4 +95,9 @@ class MenuAutopilot : public Component {
   double x3Wait_ = 0;  // when x3 was pressed (real seconds)
   std::size_t leg_ = 0;     // --modes: the leg being played
   bool legEnded_ = false;   // --modes: its level has ended
+  int rounds_ = 0;          // --minutes: rounds of every mode played
+  bool garageDue_ = false;  // --minutes: visit the garage at the next main menu
+  bool inGarage_ = false;
+  int garageItem_ = 0;      // the car being looked at
+  bool itemChosen_ = false; // its item has been pressed
 };

@@ -38,6 +38,6 @@ bool GameSetup::RegisterGame(std::string& error) {
   if (!launch.startLevel.empty())
     DirectLevelStart::Arm({launch.startLevel, launch.autoplay, launch.unlockAll, launch.headless});
   else if (launch.autoplay)
-    MenuAutopilot::CreateWithFirstScene(launch.levels, launch.modes);
+    MenuAutopilot::CreateWithFirstScene(launch.levels, launch.modes, launch.minutes);
   return true;
 }

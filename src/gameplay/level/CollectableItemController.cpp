@@ -5,6 +5,7 @@
 #include "data/UserDataManager.h"
 #include "gameplay/level/LevelContact.h"
 #include "platform/core/GameObject.h"
+#include "platform/core/Log.h"
 #include "platform/physics/Collider.h"
 #include "platform/vehicle/CarController.h"
 #include "presentation/SoundManager.h"
@@ -29,6 +30,7 @@ void CollectableItemController::BaseCollect() {
 
 void ItemCollectableCoinController::CollectedAction() {
   if (auto* progress = UserDataManager::Instance()) progress->UpdateUserCoin(kCoins);
+  Log::Info("[Collectable] coin pickup credited: " + std::to_string(kCoins));
   SoundManager::Play(kSound);
   BaseCollect();
 }

@@ -26,6 +26,10 @@ int ParseLaunchOptions(int argc, char** argv, LaunchOptions& o) {
       ->check(CLI::NonNegativeNumber);
   app.add_flag("--modes", o.modes,
                "With --autoplay from the menu: play one level of every mode (ramp, car jump, ...), exit code 0");
+  app.add_option("--minutes", o.minutes,
+                 "With --autoplay from the menu: play every mode in turn, with a visit to the garage after each "
+                 "round, for M minutes of game time, then exit 0")
+      ->check(CLI::PositiveNumber);
   app.add_flag("--unlock-all", o.unlockAll, "Developer: let --start-level open a locked level (its season is then open in this profile)");
   app.add_option("--input-script", o.inputScript,
                  "Play keys and pad buttons from this file (window and headless; see InputScript.h); exit 3 if it fails");

@@ -11,6 +11,7 @@ struct LaunchOptions {
   bool autoplay = false;
   std::string startLevel;     // a level scene name, e.g. "SS0_LV0"
   int levels = -1;            // --autoplay from the menu: stop after this many levels (-1: never)
+  double minutes = -1;        // --autoplay from the menu: every mode in turn for this many game minutes
   bool modes = false;         // --autoplay from the menu: one level of every mode, then stop
   std::string servicesFile;
   std::string logFile;
