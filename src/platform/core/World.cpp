@@ -46,6 +46,7 @@ std::vector<GameObject*> World::Objects() {
 void World::RegisterComponent(Component* c) {
   c->registryIndex_ = static_cast<int>(components_.size());
   components_.push_back(c);
+  idleBits_.push_back(c->idle_);
 }
 
 void World::EndConstruction() {
@@ -129,10 +130,16 @@ void World::StartPass() {
 }
 
 #define AIRTIME_PASS(method)                                                   \
+  constexpr unsigned char kBit = Component::kIdle##method;                     \
   const std::size_t count = components_.size();                                \
   for (std::size_t i = 0; i < count; ++i) {                                    \
+    if (idleBits_[i] & kBit) continue;                                         \
     Component* c = components_[i];                                             \
-    if (!c || (c->idle_ & Component::kIdle##method)) continue;                 \
+    if (!c) continue;                                                          \
+    if (c->idle_ & kBit) {                                                     \
+      idleBits_[i] |= kBit;                                                    \
+      continue;                                                                \
+    }                                                                          \
     if (!c->started_ || !c->enableCalled_ || c->destroyed_) continue;          \
     if (!c->gameObject()->activeInHierarchy()) continue;                       \
     Guarded(c, #method, [c] { c->method(); });                                 \
@@ -247,8 +254,16 @@ void World::DestroyNow(GameObject* go) {
 void World::Compact() {
   if (!needsCompact_) return;
   needsCompact_ = false;
-  components_.erase(std::remove(components_.begin(), components_.end(), nullptr), components_.end());
-  for (std::size_t i = 0; i < components_.size(); ++i) components_[i]->registryIndex_ = static_cast<int>(i);
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < components_.size(); ++i) {
+    if (!components_[i]) continue;
+    components_[kept] = components_[i];
+    idleBits_[kept] = idleBits_[i];
+    components_[kept]->registryIndex_ = static_cast<int>(kept);
+    ++kept;
+  }
+  components_.resize(kept);
+  idleBits_.resize(kept);
   objects_.erase(std::remove(objects_.begin(), objects_.end(), nullptr), objects_.end());
 }
 

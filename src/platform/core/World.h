@@ -55,6 +55,9 @@ class World {
 
   static inline std::vector<std::unique_ptr<GameObject>> objects_;
   static inline std::vector<Component*> components_;
+  // The idle bits of components_, side by side: a pass skips an idle component without
+  // touching it, so the many components with empty callbacks cost one byte each.
+  static inline std::vector<unsigned char> idleBits_;
   static inline std::vector<GameObject*> pendingAwake_;
   static inline int constructionDepth_ = 0;
   static inline bool needsCompact_ = false;
