@@ -1,9 +1,12 @@
 #pragma once
 // A named thing in a scene: a transform, a tag, a layer, an active flag and components.
+#include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <typeinfo>
 #include <utility>
 #include <vector>
 
@@ -12,6 +15,30 @@
 #include "platform/core/Transform.h"
 
 class Scene;
+
+// dynamic_cast<T*>(c), remembered per type of component: the answer depends only on the type of
+// *c, and a cast that fails compares type names all the way up the class tree, which the
+// frame's many GetComponent calls would otherwise pay again every time.
+template <typename T>
+T* CastComponent(Component* c) {
+  if (!c) return nullptr;
+  struct Known {
+    const std::type_info* type = nullptr;
+    std::ptrdiff_t offset = 0;  // from the Component to the T inside it
+    bool is = false;
+  };
+  static thread_local Known known[32];
+  const std::type_info* type = &typeid(*c);
+  Known& k = known[(reinterpret_cast<std::uintptr_t>(type) >> 4) & 31];
+  if (k.type != type) {
+    T* t = dynamic_cast<T*>(c);
+    k.type = type;
+    k.is = t != nullptr;
+    k.offset = t ? reinterpret_cast<const char*>(t) - reinterpret_cast<const char*>(c) : 0;
+    return t;
+  }
+  return k.is ? reinterpret_cast<T*>(reinterpret_cast<char*>(c) + k.offset) : nullptr;
+}
 
 class GameObject : public Object {
  public:
@@ -50,14 +77,14 @@ class GameObject : public Object {
   template <typename T>
   T* GetComponent() const {
     for (auto& c : components_)
-      if (auto* t = dynamic_cast<T*>(c.get()); t && !c->destroyed_) return t;
+      if (auto* t = CastComponent<T>(c.get()); t && !c->destroyed_) return t;
     return nullptr;
   }
   template <typename T>
   std::vector<T*> GetComponents() const {
     std::vector<T*> out;
     for (auto& c : components_)
-      if (auto* t = dynamic_cast<T*>(c.get()); t && !c->destroyed_) out.push_back(t);
+      if (auto* t = CastComponent<T>(c.get()); t && !c->destroyed_) out.push_back(t);
     return out;
   }
   template <typename T>
@@ -94,14 +121,14 @@ class GameObject : public Object {
   template <typename T>
   static T* FindObjectOfType(bool includeInactive = false) {
     for (Component* c : AllComponents())
-      if (auto* t = dynamic_cast<T*>(c); t && Findable(c, includeInactive)) return t;
+      if (auto* t = CastComponent<T>(c); t && Findable(c, includeInactive)) return t;
     return nullptr;
   }
   template <typename T>
   static std::vector<T*> FindObjectsOfType(bool includeInactive = false) {
     std::vector<T*> out;
     for (Component* c : AllComponents())
-      if (auto* t = dynamic_cast<T*>(c); t && Findable(c, includeInactive)) out.push_back(t);
+      if (auto* t = CastComponent<T>(c); t && Findable(c, includeInactive)) out.push_back(t);
     return out;
   }
 

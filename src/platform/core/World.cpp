@@ -46,7 +46,15 @@ std::vector<GameObject*> World::Objects() {
 void World::RegisterComponent(Component* c) {
   c->registryIndex_ = static_cast<int>(components_.size());
   components_.push_back(c);
-  idleBits_.push_back(c->idle_);
+  passBits_.push_back(c->idle_);
+  MarkReady(c);
+}
+
+void World::MarkReady(Component* c) {
+  const auto i = static_cast<std::size_t>(c->registryIndex_);
+  if (c->registryIndex_ < 0 || i >= components_.size() || components_[i] != c) return;
+  const bool ready = c->started_ && c->enableCalled_ && !c->destroyed_;
+  passBits_[i] = static_cast<unsigned char>(ready ? passBits_[i] | kReady : passBits_[i] & ~kReady);
 }
 
 void World::EndConstruction() {
@@ -80,6 +88,7 @@ void World::Awaken(GameObject* go) {
     }
     if (c->enabled_ && !c->enableCalled_ && go->activeInHierarchy()) {
       c->enableCalled_ = true;
+      MarkReady(c);
       startsDue_ = true;
       Guarded(c, "OnEnable", [c] { c->OnEnable(); });
       if (life.expired()) return;
@@ -94,6 +103,7 @@ void World::EnableComponent(Component* c) {
   }
   if (c->enableCalled_) return;
   c->enableCalled_ = true;
+  MarkReady(c);
   startsDue_ = true;
   Guarded(c, "OnEnable", [c] { c->OnEnable(); });
 }
@@ -101,6 +111,7 @@ void World::EnableComponent(Component* c) {
 void World::DisableComponent(Component* c) {
   if (!c->enableCalled_) return;
   c->enableCalled_ = false;
+  MarkReady(c);
   Guarded(c, "OnDisable", [c] { c->OnDisable(); });
 }
 
@@ -125,6 +136,7 @@ void World::StartPass() {
       continue;
     }
     c->started_ = true;
+    MarkReady(c);
     Guarded(c, "Start", [c] { c->Start(); });
   }
 }
@@ -133,11 +145,11 @@ void World::StartPass() {
   constexpr unsigned char kBit = Component::kIdle##method;                     \
   const std::size_t count = components_.size();                                \
   for (std::size_t i = 0; i < count; ++i) {                                    \
-    if (idleBits_[i] & kBit) continue;                                         \
+    if ((passBits_[i] & (kBit | kReady)) != kReady) continue;                  \
     Component* c = components_[i];                                             \
     if (!c) continue;                                                          \
     if (c->idle_ & kBit) {                                                     \
-      idleBits_[i] |= kBit;                                                    \
+      passBits_[i] |= kBit;                                                    \
       continue;                                                                \
     }                                                                          \
     if (!c->started_ || !c->enableCalled_ || c->destroyed_) continue;          \
@@ -212,6 +224,7 @@ void World::DestroyComponentNow(Component* c) {
   c->destroyed_ = true;
   GameObject* go = c->gameObject();
   components_[static_cast<std::size_t>(c->registryIndex_)] = nullptr;
+  passBits_[static_cast<std::size_t>(c->registryIndex_)] = 0;
   needsCompact_ = true;
   auto& list = go->components_;
   for (auto it = list.begin(); it != list.end(); ++it) {
@@ -239,6 +252,7 @@ void World::DestroyNow(GameObject* go) {
     }
     c->destroyed_ = true;
     components_[static_cast<std::size_t>(c->registryIndex_)] = nullptr;
+    passBits_[static_cast<std::size_t>(c->registryIndex_)] = 0;
   }
   needsCompact_ = true;
   if (Transform* parent = go->transform_.parent()) parent->DetachChild(&go->transform_);
@@ -258,12 +272,12 @@ void World::Compact() {
   for (std::size_t i = 0; i < components_.size(); ++i) {
     if (!components_[i]) continue;
     components_[kept] = components_[i];
-    idleBits_[kept] = idleBits_[i];
+    passBits_[kept] = passBits_[i];
     components_[kept]->registryIndex_ = static_cast<int>(kept);
     ++kept;
   }
   components_.resize(kept);
-  idleBits_.resize(kept);
+  passBits_.resize(kept);
   objects_.erase(std::remove(objects_.begin(), objects_.end(), nullptr), objects_.end());
 }
 

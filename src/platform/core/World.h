@@ -55,9 +55,12 @@ class World {
 
   static inline std::vector<std::unique_ptr<GameObject>> objects_;
   static inline std::vector<Component*> components_;
-  // The idle bits of components_, side by side: a pass skips an idle component without
-  // touching it, so the many components with empty callbacks cost one byte each.
-  static inline std::vector<unsigned char> idleBits_;
+  // One byte per entry of components_, side by side: its idle bits (Component::kIdle*) and
+  // kReady (started, enabled, not destroyed). A pass skips an idle or sleeping component
+  // without touching it, so the many components with nothing to do cost one byte each.
+  static constexpr unsigned char kReady = 0x80;
+  static inline std::vector<unsigned char> passBits_;
+  static void MarkReady(Component* c);  // after any change of c's started/enabled/destroyed
   static inline std::vector<GameObject*> pendingAwake_;
   static inline int constructionDepth_ = 0;
   static inline bool needsCompact_ = false;
