@@ -10,10 +10,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include "Base/GameStateManager.h"
-#include "data/GameDataManager.h"
-#include "data/UserDataManager.h"
-#include "gameplay/level/LevelScenes.h"
+#include "LevelBenchSupport.h"
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
@@ -71,20 +68,7 @@ CarController* LevelCar() {
   Log::SetConsoleEnabled(false);
   Resources::SetContentDir({});
   Storage::OpenInMemory();
-  Engine::Reset();
-  UserDataManager::ResetShutdown();
-  GameDataManager::ResetShutdown();
-  GameObject* gsm = GameObject::Create("GameStateManager");
-  gsm->AddComponent<GameStateManager>();
-  GameObject::DontDestroyOnLoad(gsm);
-  RegisterLevelScenes(10, CatalogLoader::Load().catalog);
-  UserDataManager* progress = UserDataManager::Instance();
-  if (!progress->GetUserRampSeason(0)) progress->SetHighestRampSeasonLevel(0, 0);
-  progress->SetCurrentRampSeason(0);
-  progress->SetCurrentRampSeasonLevel(0, 0);
-  SceneManager::LoadScene("RampGamePlay", LoadSceneMode::Single);
-  Engine::Tick(kFrame);
-  SceneManager::LoadScene("SS0_LV0", LoadSceneMode::Additive);
+  OpenRampLevel(0, 0);
   for (int i = 0; i < 120; ++i) Engine::Tick(kFrame);
   for (CarController* car : GameObject::FindObjectsOfType<CarController>())
     if (!car->wheels().empty()) return car;
