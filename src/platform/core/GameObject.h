@@ -16,28 +16,30 @@
 
 class Scene;
 
-// dynamic_cast<T*>(c), remembered per type of component: the answer depends only on the type of
-// *c, and a cast that fails compares type names all the way up the class tree, which the
-// frame's many GetComponent calls would otherwise pay again every time.
+// dynamic_cast<T*>(c), remembered: the answer depends only on T and the type of *c, and a cast
+// that fails compares type names all the way up the class tree, which the frame's many lookups
+// would otherwise pay again every time. One small table per thread serves every T.
+struct CastMemo {
+  const std::type_info* target = nullptr;  // T
+  const std::type_info* type = nullptr;    // the component's own type
+  std::ptrdiff_t offset = 0;               // from the Component to the T inside it
+  bool is = false;
+};
+inline thread_local CastMemo castMemos[256];
+
 template <typename T>
 T* CastComponent(Component* c) {
   if (!c) return nullptr;
-  struct Known {
-    const std::type_info* type = nullptr;
-    std::ptrdiff_t offset = 0;  // from the Component to the T inside it
-    bool is = false;
-  };
-  static thread_local Known known[32];
+  const std::type_info* target = &typeid(T);
   const std::type_info* type = &typeid(*c);
-  Known& k = known[(reinterpret_cast<std::uintptr_t>(type) >> 4) & 31];
-  if (k.type != type) {
+  const std::uintptr_t key = reinterpret_cast<std::uintptr_t>(type) * 31 + reinterpret_cast<std::uintptr_t>(target);
+  CastMemo& m = castMemos[(key * 0x9E3779B97F4A7C15ull) >> 56];
+  if (m.type != type || m.target != target) {
     T* t = dynamic_cast<T*>(c);
-    k.type = type;
-    k.is = t != nullptr;
-    k.offset = t ? reinterpret_cast<const char*>(t) - reinterpret_cast<const char*>(c) : 0;
+    m = {target, type, t ? reinterpret_cast<const char*>(t) - reinterpret_cast<const char*>(c) : 0, t != nullptr};
     return t;
   }
-  return k.is ? reinterpret_cast<T*>(reinterpret_cast<char*>(c) + k.offset) : nullptr;
+  return m.is ? reinterpret_cast<T*>(reinterpret_cast<char*>(c) + m.offset) : nullptr;
 }
 
 class GameObject : public Object {
