@@ -47,6 +47,7 @@ void World::RegisterComponent(Component* c) {
   c->registryIndex_ = static_cast<int>(components_.size());
   components_.push_back(c);
   passBits_.push_back(c->idle_);
+  ++bitsVersion_;
   MarkReady(c);
 }
 
@@ -55,6 +56,7 @@ void World::MarkReady(Component* c) {
   if (c->registryIndex_ < 0 || i >= components_.size() || components_[i] != c) return;
   const bool ready = c->started_ && c->enableCalled_ && !c->destroyed_;
   passBits_[i] = static_cast<unsigned char>(ready ? passBits_[i] | kReady : passBits_[i] & ~kReady);
+  ++bitsVersion_;
 }
 
 void World::EndConstruction() {
@@ -141,26 +143,50 @@ void World::StartPass() {
   }
 }
 
-#define AIRTIME_PASS(method)                                                   \
-  constexpr unsigned char kBit = Component::kIdle##method;                     \
-  const std::size_t count = components_.size();                                \
-  for (std::size_t i = 0; i < count; ++i) {                                    \
-    if ((passBits_[i] & (kBit | kReady)) != kReady) continue;                  \
-    Component* c = components_[i];                                             \
-    if (!c) continue;                                                          \
-    if (c->idle_ & kBit) {                                                     \
-      passBits_[i] |= kBit;                                                    \
-      continue;                                                                \
-    }                                                                          \
-    if (!c->started_ || !c->enableCalled_ || c->destroyed_) continue;          \
-    if (!c->gameObject()->activeInHierarchy()) continue;                       \
-    Guarded(c, #method, [c] { c->method(); });                                 \
-  }
+World::PassList World::passLists_[3];
 
-void World::FixedUpdatePass() { AIRTIME_PASS(FixedUpdate) }
-void World::UpdatePass() { AIRTIME_PASS(Update) }
-void World::LateUpdatePass() { AIRTIME_PASS(LateUpdate) }
-#undef AIRTIME_PASS
+void World::RunPass(unsigned char idleBit, PassList& list, const char* name, void (*call)(Component*)) {
+  const std::size_t count = components_.size();
+  if (list.version != bitsVersion_) {
+    list.due.clear();
+    for (std::size_t i = 0; i < count; ++i)
+      if ((passBits_[i] & (idleBit | kReady)) == kReady) list.due.push_back(static_cast<unsigned>(i));
+    list.version = bitsVersion_;
+  }
+  auto visit = [&](std::size_t i) {
+    if (i >= components_.size() || (passBits_[i] & (idleBit | kReady)) != kReady) return;
+    Component* c = components_[i];
+    if (!c) return;
+    if (c->idle_ & idleBit) {
+      passBits_[i] |= idleBit;
+      list.version = ~bitsVersion_;  // leave it out of the list from the next pass on
+      return;
+    }
+    if (!c->started_ || !c->enableCalled_ || c->destroyed_) return;
+    if (!c->gameObject()->activeInHierarchy()) return;
+    Guarded(c, name, [c, call] { call(c); });
+  };
+  const unsigned version = bitsVersion_;
+  for (unsigned i : list.due) {
+    visit(i);
+    if (bitsVersion_ != version) {
+      // A component woke, slept, came or went during the pass: the rest of the pass looks at
+      // every entry as it stands now, as a walk over all of them would.
+      for (std::size_t j = i + 1; j < count; ++j) visit(j);
+      return;
+    }
+  }
+}
+
+void World::FixedUpdatePass() {
+  RunPass(Component::kIdleFixedUpdate, passLists_[0], "FixedUpdate", [](Component* c) { c->FixedUpdate(); });
+}
+void World::UpdatePass() {
+  RunPass(Component::kIdleUpdate, passLists_[1], "Update", [](Component* c) { c->Update(); });
+}
+void World::LateUpdatePass() {
+  RunPass(Component::kIdleLateUpdate, passLists_[2], "LateUpdate", [](Component* c) { c->LateUpdate(); });
+}
 
 void World::ApplicationPause(bool paused) {
   for (std::size_t i = 0; i < components_.size(); ++i) {
@@ -225,6 +251,7 @@ void World::DestroyComponentNow(Component* c) {
   GameObject* go = c->gameObject();
   components_[static_cast<std::size_t>(c->registryIndex_)] = nullptr;
   passBits_[static_cast<std::size_t>(c->registryIndex_)] = 0;
+  ++bitsVersion_;
   needsCompact_ = true;
   auto& list = go->components_;
   for (auto it = list.begin(); it != list.end(); ++it) {
@@ -253,6 +280,7 @@ void World::DestroyNow(GameObject* go) {
     c->destroyed_ = true;
     components_[static_cast<std::size_t>(c->registryIndex_)] = nullptr;
     passBits_[static_cast<std::size_t>(c->registryIndex_)] = 0;
+    ++bitsVersion_;
   }
   needsCompact_ = true;
   if (Transform* parent = go->transform_.parent()) parent->DetachChild(&go->transform_);
@@ -278,6 +306,7 @@ void World::Compact() {
   }
   components_.resize(kept);
   passBits_.resize(kept);
+  ++bitsVersion_;
   objects_.erase(std::remove(objects_.begin(), objects_.end(), nullptr), objects_.end());
 }
 
