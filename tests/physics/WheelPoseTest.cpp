@@ -1,5 +1,5 @@
-// A wheel is posed again only when something it is drawn from has changed; the drawn pose must
-// never lag: steering, the car moving, a visual moved by hand or replaced.
+// The drawn wheels never lag behind what they are drawn from: steering, the car moving, a visual
+// moved by hand or replaced, frames with and without a physics step.
 #include <cmath>
 
 #include <glm/gtc/quaternion.hpp>

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
 #include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
 #include <btBulletDynamicsCommon.h>
@@ -132,47 +131,12 @@ GameObject* MakeExplosion(Transform* parent) {
 
 }  // namespace
 
-// What a wheel's drawn pose was worked out from, bit for bit: while none of it has changed, nor
-// the visual since it was put there, posing the wheel again would give the same pose (a car at
-// rest, or a frame without a physics step).
-struct WheelPoseInputs {
-  btTransform chassis;
-  btVector3 mount, direction, axle;
-  btScalar steering = 0, rotation = 0, suspension = 0;
-
-  static WheelPoseInputs Of(const btRaycastVehicle& vehicle, const btWheelInfo& w) {
-    WheelPoseInputs in;
-    in.chassis = vehicle.getChassisWorldTransform();
-    in.mount = w.m_chassisConnectionPointCS;
-    in.direction = w.m_wheelDirectionCS;
-    in.axle = w.m_wheelAxleCS;
-    in.steering = w.m_steering;
-    in.rotation = w.m_rotation;
-    in.suspension = w.m_raycastInfo.m_suspensionLength;
-    return in;
-  }
-  bool Same(const WheelPoseInputs& o) const {
-    auto bits = [](const auto& a, const auto& b) { return std::memcmp(&a, &b, sizeof a) == 0; };
-    return bits(chassis.getBasis(), o.chassis.getBasis()) && bits(chassis.getOrigin(), o.chassis.getOrigin()) &&
-           bits(mount, o.mount) && bits(direction, o.direction) && bits(axle, o.axle) && bits(steering, o.steering) &&
-           bits(rotation, o.rotation) && bits(suspension, o.suspension);
-  }
-};
-
-struct WheelPoseMemo {
-  bool valid = false;
-  WheelPoseInputs inputs;
-  Ref<GameObject> visual;      // nulls itself if the visual goes, so a newcomer is never taken for it
-  unsigned visualVersion = 0;  // the visual's worldVersion() right after it was posed
-};
-
 // The Bullet side of the car: the raycast vehicle and the action that steps it and reports back.
 struct CarVehicleParts : btActionInterface {
   CarController* owner = nullptr;
   btRigidBody* chassis = nullptr;
   CarRaycaster raycaster;
   std::unique_ptr<btRaycastVehicle> vehicle;
-  std::vector<WheelPoseMemo> poses;  // per wheel
 
   void updateAction(btCollisionWorld* world, btScalar dt) override {
     raycaster.next = 0;
@@ -352,24 +316,14 @@ void CarController::PoseWheels() {
   // Wheels are drawn on the chassis where it stands now, with the last step's springs, spin and
   // steering. Posing clears Bullet's contact flag; the next step casts the rays again anyway.
   btRaycastVehicle* vehicle = parts_->vehicle.get();
-  parts_->poses.resize(wheels_.size());
   for (std::size_t i = 0; i < wheels_.size(); ++i) {
     WheelCollider* w = wheels_[i];
     const int idx = static_cast<int>(i);
-    WheelPoseMemo& memo = parts_->poses[i];
-    WheelPoseInputs inputs = WheelPoseInputs::Of(*vehicle, vehicle->getWheelInfo(idx));
-    GameObject* v = w->visual.get();
-    if (memo.valid && memo.inputs.Same(inputs) && memo.visual.get() == v && (!v || v->transform().worldVersion() == memo.visualVersion))
-      continue;
     vehicle->updateWheelTransform(idx, false);
     const btTransform& pose = vehicle->getWheelInfo(idx).m_worldTransform;
     w->posePosition_ = ToGlm(pose.getOrigin());
     w->poseRotation_ = glm::normalize(ToGlm(pose.getRotation()));
-    if (v) v->transform().SetPositionAndRotation(w->posePosition_, w->poseRotation_);
-    memo.valid = true;
-    memo.inputs = inputs;
-    memo.visual = v;
-    memo.visualVersion = v ? v->transform().worldVersion() : 0;
+    if (GameObject* v = w->visual.get()) v->transform().SetPositionAndRotation(w->posePosition_, w->poseRotation_);
   }
 }
 
