@@ -5,8 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include "Base/GameStateManager.h"
-#include "data/GameDataManager.h"
-#include "data/UserDataManager.h"
+#include "LevelBenchSupport.h"
 #include "gameplay/level/Autopilot.h"
 #include "gameplay/level/LevelScenes.h"
 #include "platform/core/Engine.h"
@@ -23,23 +22,7 @@ constexpr float kFrame = 1.0f / 60.0f;
 // Plays one level from the mode scene's load to Complete; the simulated seconds it took, or a
 // negative number when the bot did not finish within ten minutes of game time.
 double PlayLevel(int season, int level) {
-  Engine::Reset();
-  UserDataManager::ResetShutdown();
-  GameDataManager::ResetShutdown();
-  GameObject* state = GameObject::Create("GameStateManager");
-  state->AddComponent<GameStateManager>();
-  GameObject::DontDestroyOnLoad(state);
-  RegisterLevelScenes(10, CatalogLoader::Load().catalog);
-  UserDataManager* progress = UserDataManager::Instance();
-  if (!progress->GetUserRampSeason(season)) progress->SetHighestRampSeasonLevel(season, 0);
-  progress->SetCurrentRampSeason(season);
-  progress->SetCurrentRampSeasonLevel(season, level);
-
-  std::string name = "SS" + std::to_string(season) + "_LV" + std::to_string(level);
-  SceneManager::LoadScene("RampGamePlay", LoadSceneMode::Single);
-  Engine::Tick(kFrame);
-  SceneManager::LoadScene(name, LoadSceneMode::Additive);
-  Engine::Tick(kFrame);
+  OpenRampLevel(season, level);
   GameObject::Create("Bot")->AddComponent<Autopilot>();
   long frames = 2;
   while (GameStateManager::CurrentState() != GameState::Complete) {

@@ -95,12 +95,22 @@ TEST_F(TransformTest, KeptWorldPosesFollowEveryChangeAbove) {
        {1, 100, 0}},
       {"new parent moved", [&] { other->transform().Translate({1, 0, 0}); }, {2, 100, 0}},
   };
+  // The kept inverse is exactly the inverse of the current pose, never the one before.
+  auto expectFreshInverse = [](const Transform& x, const char* what) {
+    EXPECT_TRUE(x.worldToLocalMatrix() == glm::inverse(x.localToWorldMatrix())) << what;
+  };
   for (const Step& step : steps) {
+    expectFreshInverse(t, step.what);  // read, and so kept, before the change
+    expectFreshInverse(mid->transform(), step.what);
     step.change();
     EXPECT_NE(t.worldVersion(), seen) << step.what;
     seen = t.worldVersion();
     ExpectNear(t.position(), step.expected);
     ExpectNear(glm::vec3(t.localToWorldMatrix()[3]), step.expected);
+    expectFreshInverse(t, step.what);
+    expectFreshInverse(mid->transform(), step.what);
+    ExpectNear(mid->transform().InverseTransformPoint(step.expected), {0, 0, 1});
+    ExpectNear(t.InverseTransformPoint(step.expected), {0, 0, 0});
   }
   // Changes between two reads all show, even when nothing was read in between.
   root->transform().SetLocalPosition({1, 1, 1});

@@ -1,9 +1,12 @@
 #pragma once
 // A named thing in a scene: a transform, a tag, a layer, an active flag and components.
+#include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <typeinfo>
 #include <utility>
 #include <vector>
 
@@ -12,6 +15,32 @@
 #include "platform/core/Transform.h"
 
 class Scene;
+
+// dynamic_cast<T*>(c), remembered: the answer depends only on T and the type of *c, and a cast
+// that fails compares type names all the way up the class tree, which the frame's many lookups
+// would otherwise pay again every time. One small table per thread serves every T.
+struct CastMemo {
+  const std::type_info* target = nullptr;  // T
+  const std::type_info* type = nullptr;    // the component's own type
+  std::ptrdiff_t offset = 0;               // from the Component to the T inside it
+  bool is = false;
+};
+inline thread_local CastMemo castMemos[256];
+
+template <typename T>
+T* CastComponent(Component* c) {
+  if (!c) return nullptr;
+  const std::type_info* target = &typeid(T);
+  const std::type_info* type = &typeid(*c);
+  const std::uintptr_t key = reinterpret_cast<std::uintptr_t>(type) * 31 + reinterpret_cast<std::uintptr_t>(target);
+  CastMemo& m = castMemos[(key * 0x9E3779B97F4A7C15ull) >> 56];
+  if (m.type != type || m.target != target) {
+    T* t = dynamic_cast<T*>(c);
+    m = {target, type, t ? reinterpret_cast<const char*>(t) - reinterpret_cast<const char*>(c) : 0, t != nullptr};
+    return t;
+  }
+  return m.is ? reinterpret_cast<T*>(reinterpret_cast<char*>(c) + m.offset) : nullptr;
+}
 
 class GameObject : public Object {
  public:
@@ -50,14 +79,14 @@ class GameObject : public Object {
   template <typename T>
   T* GetComponent() const {
     for (auto& c : components_)
-      if (auto* t = dynamic_cast<T*>(c.get()); t && !c->destroyed_) return t;
+      if (auto* t = CastComponent<T>(c.get()); t && !c->destroyed_) return t;
     return nullptr;
   }
   template <typename T>
   std::vector<T*> GetComponents() const {
     std::vector<T*> out;
     for (auto& c : components_)
-      if (auto* t = dynamic_cast<T*>(c.get()); t && !c->destroyed_) out.push_back(t);
+      if (auto* t = CastComponent<T>(c.get()); t && !c->destroyed_) out.push_back(t);
     return out;
   }
   template <typename T>
@@ -94,14 +123,14 @@ class GameObject : public Object {
   template <typename T>
   static T* FindObjectOfType(bool includeInactive = false) {
     for (Component* c : AllComponents())
-      if (auto* t = dynamic_cast<T*>(c); t && Findable(c, includeInactive)) return t;
+      if (auto* t = CastComponent<T>(c); t && Findable(c, includeInactive)) return t;
     return nullptr;
   }
   template <typename T>
   static std::vector<T*> FindObjectsOfType(bool includeInactive = false) {
     std::vector<T*> out;
     for (Component* c : AllComponents())
-      if (auto* t = dynamic_cast<T*>(c); t && Findable(c, includeInactive)) out.push_back(t);
+      if (auto* t = CastComponent<T>(c); t && Findable(c, includeInactive)) out.push_back(t);
     return out;
   }
 

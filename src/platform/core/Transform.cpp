@@ -29,6 +29,7 @@ void Transform::Refresh() const {
     worldScale_ = localScale_;
   }
   stale_ = false;
+  inverseStale_ = true;
 }
 
 glm::vec3 Transform::localEulerAngles() const { return glm::degrees(glm::eulerAngles(localRotation_)); }
@@ -73,6 +74,15 @@ void Transform::SetPositionAndRotation(const glm::vec3& p, const glm::quat& r) {
 const glm::mat4& Transform::localToWorldMatrix() const {
   Refresh();
   return world_;
+}
+
+const glm::mat4& Transform::worldToLocalMatrix() const {
+  Refresh();
+  if (inverseStale_) {
+    worldInverse_ = glm::inverse(world_);
+    inverseStale_ = false;
+  }
+  return worldInverse_;
 }
 
 glm::vec3 Transform::TransformPoint(const glm::vec3& p) const {

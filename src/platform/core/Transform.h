@@ -50,7 +50,7 @@ class Transform {
   glm::vec3 up() const { return rotation() * glm::vec3(0, 1, 0); }
 
   const glm::mat4& localToWorldMatrix() const;
-  glm::mat4 worldToLocalMatrix() const { return glm::inverse(localToWorldMatrix()); }
+  const glm::mat4& worldToLocalMatrix() const;  // kept with the world pose, made on first use
   glm::vec3 TransformPoint(const glm::vec3& p) const;
   glm::vec3 InverseTransformPoint(const glm::vec3& p) const;
   glm::vec3 TransformDirection(const glm::vec3& d) const { return rotation() * d; }
@@ -95,6 +95,8 @@ class Transform {
 
   mutable bool stale_ = true;
   mutable glm::mat4 world_{1};
+  mutable glm::mat4 worldInverse_{1};
+  mutable bool inverseStale_ = true;  // worldInverse_ lags world_
   mutable glm::quat worldRotation_{1, 0, 0, 0};
   mutable glm::vec3 worldScale_{1};
   unsigned worldVersion_ = 0;

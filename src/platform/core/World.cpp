@@ -46,6 +46,17 @@ std::vector<GameObject*> World::Objects() {
 void World::RegisterComponent(Component* c) {
   c->registryIndex_ = static_cast<int>(components_.size());
   components_.push_back(c);
+  passBits_.push_back(c->idle_);
+  ++bitsVersion_;
+  MarkReady(c);
+}
+
+void World::MarkReady(Component* c) {
+  const auto i = static_cast<std::size_t>(c->registryIndex_);
+  if (c->registryIndex_ < 0 || i >= components_.size() || components_[i] != c) return;
+  const bool ready = c->started_ && c->enableCalled_ && !c->destroyed_;
+  passBits_[i] = static_cast<unsigned char>(ready ? passBits_[i] | kReady : passBits_[i] & ~kReady);
+  ++bitsVersion_;
 }
 
 void World::EndConstruction() {
@@ -79,6 +90,7 @@ void World::Awaken(GameObject* go) {
     }
     if (c->enabled_ && !c->enableCalled_ && go->activeInHierarchy()) {
       c->enableCalled_ = true;
+      MarkReady(c);
       startsDue_ = true;
       Guarded(c, "OnEnable", [c] { c->OnEnable(); });
       if (life.expired()) return;
@@ -93,6 +105,7 @@ void World::EnableComponent(Component* c) {
   }
   if (c->enableCalled_) return;
   c->enableCalled_ = true;
+  MarkReady(c);
   startsDue_ = true;
   Guarded(c, "OnEnable", [c] { c->OnEnable(); });
 }
@@ -100,6 +113,7 @@ void World::EnableComponent(Component* c) {
 void World::DisableComponent(Component* c) {
   if (!c->enableCalled_) return;
   c->enableCalled_ = false;
+  MarkReady(c);
   Guarded(c, "OnDisable", [c] { c->OnDisable(); });
 }
 
@@ -124,24 +138,55 @@ void World::StartPass() {
       continue;
     }
     c->started_ = true;
+    MarkReady(c);
     Guarded(c, "Start", [c] { c->Start(); });
   }
 }
 
-#define AIRTIME_PASS(method)                                                   \
-  const std::size_t count = components_.size();                                \
-  for (std::size_t i = 0; i < count; ++i) {                                    \
-    Component* c = components_[i];                                             \
-    if (!c || (c->idle_ & Component::kIdle##method)) continue;                 \
-    if (!c->started_ || !c->enableCalled_ || c->destroyed_) continue;          \
-    if (!c->gameObject()->activeInHierarchy()) continue;                       \
-    Guarded(c, #method, [c] { c->method(); });                                 \
-  }
+World::PassList World::passLists_[3];
 
-void World::FixedUpdatePass() { AIRTIME_PASS(FixedUpdate) }
-void World::UpdatePass() { AIRTIME_PASS(Update) }
-void World::LateUpdatePass() { AIRTIME_PASS(LateUpdate) }
-#undef AIRTIME_PASS
+void World::RunPass(unsigned char idleBit, PassList& list, const char* name, void (*call)(Component*)) {
+  const std::size_t count = components_.size();
+  if (list.version != bitsVersion_) {
+    list.due.clear();
+    for (std::size_t i = 0; i < count; ++i)
+      if ((passBits_[i] & (idleBit | kReady)) == kReady) list.due.push_back(static_cast<unsigned>(i));
+    list.version = bitsVersion_;
+  }
+  auto visit = [&](std::size_t i) {
+    if (i >= components_.size() || (passBits_[i] & (idleBit | kReady)) != kReady) return;
+    Component* c = components_[i];
+    if (!c) return;
+    if (c->idle_ & idleBit) {
+      passBits_[i] |= idleBit;
+      list.version = ~bitsVersion_;  // leave it out of the list from the next pass on
+      return;
+    }
+    if (!c->started_ || !c->enableCalled_ || c->destroyed_) return;
+    if (!c->gameObject()->activeInHierarchy()) return;
+    Guarded(c, name, [c, call] { call(c); });
+  };
+  const unsigned version = bitsVersion_;
+  for (unsigned i : list.due) {
+    visit(i);
+    if (bitsVersion_ != version) {
+      // A component woke, slept, came or went during the pass: the rest of the pass looks at
+      // every entry as it stands now, as a walk over all of them would.
+      for (std::size_t j = i + 1; j < count; ++j) visit(j);
+      return;
+    }
+  }
+}
+
+void World::FixedUpdatePass() {
+  RunPass(Component::kIdleFixedUpdate, passLists_[0], "FixedUpdate", [](Component* c) { c->FixedUpdate(); });
+}
+void World::UpdatePass() {
+  RunPass(Component::kIdleUpdate, passLists_[1], "Update", [](Component* c) { c->Update(); });
+}
+void World::LateUpdatePass() {
+  RunPass(Component::kIdleLateUpdate, passLists_[2], "LateUpdate", [](Component* c) { c->LateUpdate(); });
+}
 
 void World::ApplicationPause(bool paused) {
   for (std::size_t i = 0; i < components_.size(); ++i) {
@@ -205,6 +250,8 @@ void World::DestroyComponentNow(Component* c) {
   c->destroyed_ = true;
   GameObject* go = c->gameObject();
   components_[static_cast<std::size_t>(c->registryIndex_)] = nullptr;
+  passBits_[static_cast<std::size_t>(c->registryIndex_)] = 0;
+  ++bitsVersion_;
   needsCompact_ = true;
   auto& list = go->components_;
   for (auto it = list.begin(); it != list.end(); ++it) {
@@ -232,6 +279,8 @@ void World::DestroyNow(GameObject* go) {
     }
     c->destroyed_ = true;
     components_[static_cast<std::size_t>(c->registryIndex_)] = nullptr;
+    passBits_[static_cast<std::size_t>(c->registryIndex_)] = 0;
+    ++bitsVersion_;
   }
   needsCompact_ = true;
   if (Transform* parent = go->transform_.parent()) parent->DetachChild(&go->transform_);
@@ -247,8 +296,17 @@ void World::DestroyNow(GameObject* go) {
 void World::Compact() {
   if (!needsCompact_) return;
   needsCompact_ = false;
-  components_.erase(std::remove(components_.begin(), components_.end(), nullptr), components_.end());
-  for (std::size_t i = 0; i < components_.size(); ++i) components_[i]->registryIndex_ = static_cast<int>(i);
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < components_.size(); ++i) {
+    if (!components_[i]) continue;
+    components_[kept] = components_[i];
+    passBits_[kept] = passBits_[i];
+    components_[kept]->registryIndex_ = static_cast<int>(kept);
+    ++kept;
+  }
+  components_.resize(kept);
+  passBits_.resize(kept);
+  ++bitsVersion_;
   objects_.erase(std::remove(objects_.begin(), objects_.end(), nullptr), objects_.end());
 }
 

@@ -55,6 +55,21 @@ class World {
 
   static inline std::vector<std::unique_ptr<GameObject>> objects_;
   static inline std::vector<Component*> components_;
+  // One byte per entry of components_, side by side: its idle bits (Component::kIdle*) and
+  // kReady (started, enabled, not destroyed). A pass skips an idle or sleeping component
+  // without touching it, so the many components with nothing to do cost one byte each.
+  static constexpr unsigned char kReady = 0x80;
+  static inline std::vector<unsigned char> passBits_;
+  static void MarkReady(Component* c);  // after any change of c's started/enabled/destroyed
+  static inline unsigned bitsVersion_ = 0;  // counts changes of passBits_ that can wake an entry
+  // The entries a pass found due when passBits_ was at `version`: while nothing has changed
+  // since, the pass visits only these (a level has a thousand components, a few dozen busy).
+  struct PassList {
+    std::vector<unsigned> due;
+    unsigned version = ~0u;
+  };
+  static PassList passLists_[3];  // FixedUpdate, Update, LateUpdate
+  static void RunPass(unsigned char idleBit, PassList& list, const char* name, void (*call)(Component*));
   static inline std::vector<GameObject*> pendingAwake_;
   static inline int constructionDepth_ = 0;
   static inline bool needsCompact_ = false;

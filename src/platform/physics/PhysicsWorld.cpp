@@ -4,6 +4,8 @@
 #include <cmath>
 #include <exception>
 
+#include <LinearMath/btAabbUtil2.h>
+
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
@@ -185,6 +187,64 @@ struct ExactRay : btCollisionWorld::RayResultCallback {
 void PhysicsWorld::RayTest(const btVector3& from, const btVector3& to, btCollisionWorld::RayResultCallback& callback) const {
   ExactRay exact(callback, from, to);
   world_->rayTest(from, to, exact);
+}
+
+void PhysicsWorld::GatherNear(const btVector3& min, const btVector3& max, Nearby& out) {
+  out.min = min;
+  out.max = max;
+  out.leaves.clear();
+  // Both trees of the broadphase, depth first with the second child first, as its ray test
+  // walks them: any ray inside the box meets its objects in this order.
+  for (const btDbvt& tree : broadphase_->m_sets) {
+    if (!tree.m_root) continue;
+    walk_.clear();
+    walk_.push_back(tree.m_root);
+    while (!walk_.empty()) {
+      const btDbvtNode* node = walk_.back();
+      walk_.pop_back();
+      const btVector3& lo = node->volume.Mins();
+      const btVector3& hi = node->volume.Maxs();
+      if (lo.x() > max.x() || hi.x() < min.x() || lo.y() > max.y() || hi.y() < min.y() || lo.z() > max.z() ||
+          hi.z() < min.z())
+        continue;
+      if (node->isinternal()) {
+        walk_.push_back(node->childs[0]);
+        walk_.push_back(node->childs[1]);
+      } else {
+        out.leaves.push_back(node);
+      }
+    }
+  }
+}
+
+bool PhysicsWorld::RayTestNear(const Nearby& nearby, const btVector3& from, const btVector3& to,
+                               btCollisionWorld::RayResultCallback& callback) const {
+  for (int i = 0; i < 3; ++i) {
+    if (std::min(from[i], to[i]) < nearby.min[i] || std::max(from[i], to[i]) > nearby.max[i]) return false;
+  }
+  // The world's ray test, step by step: the ray's inverse direction and length as it works them
+  // out, its slab test on each object's bounds in the broadphase, and each object handed to the
+  // callback until a hit at distance zero ends the search.
+  ExactRay exact(callback, from, to);
+  btVector3 dir = to - from;
+  dir.normalize();
+  btVector3 inverse;
+  unsigned signs[3];
+  for (int i = 0; i < 3; ++i) {
+    inverse[i] = dir[i] == btScalar(0) ? btScalar(BT_LARGE_FLOAT) : btScalar(1) / dir[i];
+    signs[i] = inverse[i] < 0;
+  }
+  const btScalar length = dir.dot(to - from);
+  const btVector3 zero(0, 0, 0);
+  for (const btDbvtNode* leaf : nearby.leaves) {
+    btVector3 bounds[2] = {leaf->volume.Mins() - zero, leaf->volume.Maxs() - zero};
+    btScalar tmin = 1;
+    if (!btRayAabb2(from, inverse, signs, bounds, tmin, 0, length)) continue;
+    if (exact.m_closestHitFraction == btScalar(0)) break;
+    auto* object = static_cast<btCollisionObject*>(static_cast<const btBroadphaseProxy*>(leaf->data)->m_clientObject);
+    exact.needsCollision(object->getBroadphaseHandle());
+  }
+  return true;
 }
 
 PhysicsWorld& PhysicsWorld::Get() {

@@ -85,6 +85,20 @@ class PhysicsWorld {
   // use it.
   void RayTest(const btVector3& from, const btVector3& to, btCollisionWorld::RayResultCallback& callback) const;
 
+  // Rays cast close together within a step (a car's wheels) share one walk of the broadphase:
+  // GatherNear collects the objects whose bounds meet a box, and RayTestNear tests a ray that
+  // lies inside the box against those only. The callback sees the same objects in the same order
+  // as with RayTest, so the answers are the same, as long as nothing has moved or joined the
+  // world in between. RayTestNear returns false, having tested nothing, for a ray that leaves
+  // the box.
+  struct Nearby {
+    btVector3 min{0, 0, 0}, max{0, 0, 0};
+    std::vector<const btDbvtNode*> leaves;  // in the order a world ray test meets them
+  };
+  void GatherNear(const btVector3& min, const btVector3& max, Nearby& out);
+  bool RayTestNear(const Nearby& nearby, const btVector3& from, const btVector3& to,
+                   btCollisionWorld::RayResultCallback& callback) const;
+
   glm::vec3 gravity() const { return gravity_; }
   void SetGravity(const glm::vec3& g);
   bool queriesHitTriggers = true;
@@ -116,7 +130,8 @@ class PhysicsWorld {
 
   std::unique_ptr<btDefaultCollisionConfiguration> config_;
   std::unique_ptr<btCollisionDispatcher> dispatcher_;
-  std::unique_ptr<btBroadphaseInterface> broadphase_;
+  std::unique_ptr<btDbvtBroadphase> broadphase_;
+  std::vector<const btDbvtNode*> walk_;  // GatherNear's stack, kept between calls
   std::vector<btActionInterface*> stepActions_;  // the step's copy of the action list
   std::unique_ptr<btSequentialImpulseConstraintSolver> solver_;
   std::unique_ptr<btDiscreteDynamicsWorld> world_;

@@ -92,7 +92,7 @@ CanvasGroupState CanvasGroupState::Of(const GameObject& object) {
   for (const Transform* t = &object.transform(); t; t = t->parent()) {
     bool stop = false;
     for (auto& c : t->gameObject()->components()) {
-      auto* g = dynamic_cast<CanvasGroup*>(c.get());
+      auto* g = CastComponent<CanvasGroup>(c.get());
       if (!g || !g->enabled() || g->IsDestroyRequested()) continue;
       state.alpha *= g->alpha;
       state.interactable = state.interactable && g->interactable;

@@ -28,6 +28,27 @@ struct CarRaycaster : btVehicleRaycaster {
   const btRigidBody* chassis = nullptr;
   std::vector<Collider*> hits;  // per wheel, in cast order
   std::size_t next = 0;
+  // What lies around the wheels, gathered once a step for all of them.
+  PhysicsWorld::Nearby nearby;
+  bool nearbyValid = false;
+
+  // Takes in every wheel's ray as the vehicle will cast it in this step.
+  void GatherAround(const btRaycastVehicle& vehicle) {
+    const btTransform& pose = vehicle.getChassisWorldTransform();
+    btVector3 lo(BT_LARGE_FLOAT, BT_LARGE_FLOAT, BT_LARGE_FLOAT), hi = -lo;
+    for (int i = 0; i < vehicle.getNumWheels(); ++i) {
+      const btWheelInfo& w = vehicle.getWheelInfo(i);
+      btVector3 from = pose(w.m_chassisConnectionPointCS);
+      btVector3 to = from + pose.getBasis() * w.m_wheelDirectionCS * (w.getSuspensionRestLength() + w.m_wheelsRadius);
+      lo.setMin(from);
+      lo.setMin(to);
+      hi.setMax(from);
+      hi.setMax(to);
+    }
+    const btVector3 margin(0.1f, 0.1f, 0.1f);
+    PhysicsWorld::Get().GatherNear(lo - margin, hi + margin, nearby);
+    nearbyValid = true;
+  }
 
   void* castRay(const btVector3& from, const btVector3& to, btVehicleRaycasterResult& result) override {
     struct Ray : btCollisionWorld::ClosestRayResultCallback {
@@ -47,7 +68,7 @@ struct CarRaycaster : btVehicleRaycaster {
       }
     };
     Ray ray(from, to, chassis);
-    PhysicsWorld::Get().RayTest(from, to, ray);
+    if (!nearbyValid || !PhysicsWorld::Get().RayTestNear(nearby, from, to, ray)) PhysicsWorld::Get().RayTest(from, to, ray);
     Collider* hit = nullptr;
     void* object = nullptr;
     if (ray.hasHit()) {
@@ -119,7 +140,10 @@ struct CarVehicleParts : btActionInterface {
 
   void updateAction(btCollisionWorld* world, btScalar dt) override {
     raycaster.next = 0;
+    // Nothing moves between here and the wheels' rays, so they can share what lies around them.
+    raycaster.GatherAround(*vehicle);
     vehicle->updateAction(world, dt);
+    raycaster.nearbyValid = false;
     owner->AfterStep(dt);
   }
   void debugDraw(btIDebugDraw*) override {}
