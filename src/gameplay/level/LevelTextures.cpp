@@ -15,22 +15,22 @@ std::uint32_t Hash(int x, int y, std::uint32_t seed) {
   h = (h ^ (h >> 13)) * 1274126177U;
   return h ^ (h >> 16);
 }
-float Lattice(int x, int y, int period, std::uint32_t seed) {
-  x = ((x % period) + period) % period;
-  y = ((y % period) + period) % period;
+float Lattice(int x, int y, int periodX, int periodY, std::uint32_t seed) {
+  x = ((x % periodX) + periodX) % periodX;
+  y = ((y % periodY) + periodY) % periodY;
   return static_cast<float>(Hash(x, y, seed) & 0xffff) / 65535.0f;
 }
 
-// Value noise in 0..1 that repeats every `period` lattice cells, so a texture of whole
-// periods tiles.
-float TileNoise(float x, float y, int period, std::uint32_t seed) {
+// Value noise in 0..1 that repeats every `periodX` lattice cells across and `periodY` down, so
+// a texture of whole periods tiles.
+float TileNoise(float x, float y, int periodX, int periodY, std::uint32_t seed) {
   float fx = std::floor(x), fy = std::floor(y);
   int ix = static_cast<int>(fx), iy = static_cast<int>(fy);
   float u = x - fx, v = y - fy;
   u = u * u * (3 - 2 * u);
   v = v * v * (3 - 2 * v);
-  float a = Lattice(ix, iy, period, seed), b = Lattice(ix + 1, iy, period, seed);
-  float c = Lattice(ix, iy + 1, period, seed), d = Lattice(ix + 1, iy + 1, period, seed);
+  float a = Lattice(ix, iy, periodX, periodY, seed), b = Lattice(ix + 1, iy, periodX, periodY, seed);
+  float c = Lattice(ix, iy + 1, periodX, periodY, seed), d = Lattice(ix + 1, iy + 1, periodX, periodY, seed);
   return (a + (b - a) * u) + ((c + (d - c) * u) - (a + (b - a) * u)) * v;
 }
 
@@ -39,7 +39,7 @@ float TileFbm(float s, float t, int base, std::uint32_t seed) {
   float sum = 0, amp = 0.5f, norm = 0;
   int period = base;
   for (int o = 0; o < 4; ++o) {
-    sum += amp * TileNoise(s * period, t * period, period, seed + static_cast<std::uint32_t>(o) * 101U);
+    sum += amp * TileNoise(s * period, t * period, period, period, seed + static_cast<std::uint32_t>(o) * 101U);
     norm += amp;
     amp *= 0.5f;
     period *= 2;
@@ -66,9 +66,9 @@ std::shared_ptr<Texture> Make(int size, const std::function<glm::vec3(float, flo
 
 std::shared_ptr<Texture> LevelTextures::Asphalt(int size) {
   return Make(size, [](float s, float t) {
-    float grain = TileNoise(s * 64, t * 64, 64, 11);
+    float grain = TileNoise(s * 64, t * 64, 64, 64, 11);
     float patches = TileFbm(s, t, 4, 12);
-    float stone = TileNoise(s * 32, t * 32, 32, 13) > 0.82f ? 0.08f : 0.0f;
+    float stone = TileNoise(s * 32, t * 32, 32, 32, 13) > 0.82f ? 0.08f : 0.0f;
     float v = 0.8f + 0.12f * grain + 0.1f * (patches - 0.5f) + stone;
     return glm::vec3(v);
   });
@@ -80,13 +80,13 @@ std::shared_ptr<Texture> LevelTextures::Ground(LevelTheme theme, int size) {
       // Ripples across the wind, bent by slow noise.
       float bend = TileFbm(s, t, 2, 21);
       float ripple = 0.5f + 0.5f * std::sin(glm::two_pi<float>() * (t * 8 + bend * 2));
-      float grain = TileNoise(s * 64, t * 64, 64, 22);
+      float grain = TileNoise(s * 64, t * 64, 64, 64, 22);
       float v = 0.84f + 0.08f * ripple + 0.08f * grain;
       return glm::vec3(v, v * 0.98f, v * 0.94f);
     });
   return Make(size, [](float s, float t) {
     float tufts = TileFbm(s, t, 8, 31);
-    float blades = TileNoise(s * 64, t * 16, 64, 32) * 0.6f + TileNoise(s * 16, t * 64, 16, 33) * 0.4f;
+    float blades = TileNoise(s * 64, t * 16, 64, 16, 32) * 0.6f + TileNoise(s * 16, t * 64, 16, 64, 33) * 0.4f;
     float v = 0.72f + 0.16f * tufts + 0.12f * blades;
     return glm::vec3(v * 0.97f, v, v * 0.9f);
   });
