@@ -381,8 +381,12 @@ GameObject* LevelSceneBuilder::Build(const LevelFile& level) {
     go->AddComponent<SavePointController>()->cube = cube;
   }
   GameObject* finish = VolumeObject("Finish", &manager->transform(), level.finish);
-  Visual("Banner", &finish->transform(), Mesh::Box({level.finish.size.x, 0.6f, 0.4f}), {0.95f, 0.95f, 0.95f},
-         {0, level.finish.size.y, 0});
+  if (c.visuals)
+    Visual("Banner", &finish->transform(), SceneryMeshes::FinishGantry(level.finish.size.x, level.finish.size.y),
+           glm::vec3(1));
+  else
+    Visual("Banner", &finish->transform(), Mesh::Box({level.finish.size.x, 0.6f, 0.4f}), {0.95f, 0.95f, 0.95f},
+           {0, level.finish.size.y, 0});
   finish->AddComponent<FinishTrigger>();
   LevelWaypoints::Build(&manager->transform(), level.waypoints);
 

@@ -272,6 +272,27 @@ std::shared_ptr<Mesh> SceneryMeshes::RampDeck(glm::vec3 size, float groundY, con
   return b.Finish(true);
 }
 
+std::shared_ptr<Mesh> SceneryMeshes::FinishGantry(float width, float height) {
+  SceneryMeshBuilder b;
+  const glm::vec3 post{0.85f, 0.12f, 0.1f}, black{0.06f, 0.06f, 0.07f}, white{0.96f, 0.96f, 0.96f};
+  const float hx = width * 0.5f + 0.5f, beam = 1.4f, depth = 0.3f;
+  // The posts stand beside the deck and reach down past its side to the ground below.
+  for (float sx : {-1.0f, 1.0f}) b.Box({sx * hx - 0.35f, -12, -0.35f}, {sx * hx + 0.35f, height + beam, 0.35f}, post);
+  // The beam's faces as squares in two rows; the top and the underside plain.
+  const int columns = std::max(4, static_cast<int>(width / 0.7f));
+  const glm::vec3 inside(0, height + beam * 0.5f, 0);
+  for (int row = 0; row < 2; ++row)
+    for (int col = 0; col < columns; ++col) {
+      float x0 = -hx + 2 * hx * col / columns, x1 = -hx + 2 * hx * (col + 1) / columns;
+      float y0 = height + beam * row * 0.5f, y1 = y0 + beam * 0.5f;
+      glm::vec3 c = (row + col) % 2 ? black : white;
+      for (float z : {-depth, depth}) b.Quad({x0, y0, z}, {x1, y0, z}, {x1, y1, z}, {x0, y1, z}, c, inside);
+    }
+  b.Quad({-hx, height + beam, -depth}, {hx, height + beam, -depth}, {hx, height + beam, depth}, {-hx, height + beam, depth}, post, inside);
+  b.Quad({-hx, height, -depth}, {hx, height, -depth}, {hx, height, depth}, {-hx, height, depth}, Shade(post, 0.6f), inside);
+  return b.Finish(false);
+}
+
 std::shared_ptr<Mesh> SceneryMeshes::BoostPad(glm::vec2 size) {
   SceneryMeshBuilder b;
   float hx = size.x * 0.5f, hz = size.y * 0.5f;

@@ -48,6 +48,9 @@ std::shared_ptr<Mesh> RoadDeck(glm::vec3 size, float groundY, const LevelLook& l
 // `chevronColor` pointing up the slope, rails on both edges and a skirt with supports down to
 // `groundY`.
 std::shared_ptr<Mesh> RampDeck(glm::vec3 size, float groundY, const LevelLook& look, glm::vec3 chevronColor);
+// The finish gantry over a road `width` wide: two posts and a chequered beam whose underside
+// is `height` up, standing on y = 0, across X.
+std::shared_ptr<Mesh> FinishGantry(float width, float height);
 // A boost pad's arrows on a dark plate, `size` x and z, lying on y = 0.
 std::shared_ptr<Mesh> BoostPad(glm::vec2 size);
 // A coin standing on its edge, facing Z, centred on the origin.
