@@ -159,7 +159,6 @@ void BuildScenery(const LevelContext& c) {
     r->color = glm::vec4(1);
     // The ground they stand on is drawn unlit, so their shadows would fall on nothing.
     r->castShadows = false;
-    r->receiveShadows = false;
   }
 }
 
