@@ -206,7 +206,7 @@ class Track:
         self.wp(0, 10)
 
     # --- output --------------------------------------------------------------------------
-    def write(self, sky, check=False):
+    def write(self, theme, check=False):
         xs = [b["position"][0] for b in self.blocks]
         zs = [b["position"][2] for b in self.blocks]
         pad = 80
@@ -215,7 +215,7 @@ class Track:
         level = {
             "scene": self.scene,
             "name": self.name,
-            "sky": sky,
+            "theme": theme,
             "fog": {"start": 180, "end": 700},
             "blocks": self.blocks,
             "savePoints": self.save_points,
@@ -254,11 +254,8 @@ PALETTES = [
     {"pad": [0.3, 0.3, 0.36], "track": [[0.42, 0.44, 0.55], [0.37, 0.39, 0.5]], "ramp": [0.3, 0.75, 0.9],
      "kicker": [0.95, 0.85, 0.2]},
 ]
-SKIES = [
-    {"top": [0.32, 0.55, 0.9], "horizon": [0.75, 0.86, 0.97]},
-    {"top": [0.45, 0.5, 0.85], "horizon": [0.95, 0.78, 0.6]},
-    {"top": [0.18, 0.25, 0.5], "horizon": [0.6, 0.55, 0.75]},
-]
+# The look of each season: sky, light, ground and scenery come from the theme.
+THEMES = {0: "day", 1: "sunset"}
 
 
 def level_s0(t, lv):
@@ -417,7 +414,7 @@ def main():
             t = Track(scene, level["name"], round(width, 1), PALETTES[(sid * 2 + lv) % 3], rng)
             (level_s0 if sid == 0 else level_s1)(t, lv)
             t.finish()
-            if not t.write(SKIES[(sid + lv) % 3], check):
+            if not t.write(THEMES.get(sid, "day"), check):
                 differing.append(scene + ".json")
             if not check:
                 print(scene, level["name"], "blocks", len(t.blocks), "waypoints", len(t.waypoints))

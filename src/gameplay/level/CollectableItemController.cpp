@@ -6,6 +6,7 @@
 #include "gameplay/level/LevelContact.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
+#include "platform/core/Time.h"
 #include "platform/physics/Collider.h"
 #include "platform/vehicle/CarController.h"
 #include "presentation/SoundManager.h"
@@ -26,6 +27,20 @@ void CollectableItemController::BaseCollect() {
   if (collider) collider->SetEnabled(false);
   if (particle) particle->SetActive(true);
   OnCollected.Invoke();
+}
+
+void PickupFlash::OnEnable() {
+  age_ = 0;
+  transform().SetLocalScale(glm::vec3(startScale));
+}
+
+void PickupFlash::Update() {
+  age_ += Time::deltaTime();
+  if (age_ >= kSeconds) {
+    gameObject()->SetActive(false);
+    return;
+  }
+  transform().SetLocalScale(glm::vec3(startScale + (endScale - startScale) * age_ / kSeconds));
 }
 
 void ItemCollectableCoinController::CollectedAction() {

@@ -27,6 +27,20 @@ class CollectableItemController : public Component {
   void BaseCollect();
 };
 
+// The short flash a collected pickup leaves where it was: it grows for a moment and is gone,
+// so it never hides the car driving through it.
+class PickupFlash : public Component {
+ public:
+  static constexpr float kSeconds = 0.3f;
+  float startScale = 0.4f;
+  float endScale = 1.2f;
+  void OnEnable() override;
+  void Update() override;
+
+ private:
+  float age_ = 0;
+};
+
 class ItemCollectableCoinController : public CollectableItemController {
  public:
   static constexpr int kCoins = 10;

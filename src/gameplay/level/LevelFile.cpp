@@ -157,8 +157,15 @@ LevelFile LevelLoader::Parse(const std::string& text, const std::string& file, s
     r.Fail("scene", "names " + level.scene + " but the file is for " + std::string(expectedScene));
   level.name = root.contains("name") ? r.Text(root, "name", "name") : level.scene;
 
+  if (auto it = root.find("theme"); it != root.end()) {
+    const std::string name = r.Text(root, "theme", "theme");
+    auto theme = LevelThemes::FromName(name);
+    if (!theme) r.Fail("theme", "unknown theme \"" + name + "\" (" + LevelThemes::AllNames() + ")");
+    level.theme = *theme;
+  }
   if (auto it = root.find("sky"); it != root.end()) {
     r.Object(*it, "sky");
+    level.customSky = true;
     level.skyTop = r.Vec3(*it, "top", "sky", level.skyTop);
     level.skyHorizon = r.Vec3(*it, "horizon", "sky", level.skyHorizon);
   }

@@ -10,7 +10,10 @@
 //
 // Members of the file (optional ones say their default):
 //   scene, name                     texts; `scene` must equal the file's scene name
-//   sky, fog (optional)             {"top": rgb, "horizon": rgb}, {"start": m, "end": m}
+//   theme (optional)                "day" (default), "sunset", "city" or "desert": sky, light,
+//                                   ground and scenery (see LevelLook.h)
+//   sky, fog (optional)             {"top": rgb, "horizon": rgb}, {"start": m, "end": m}; a sky
+//                                   given here replaces the theme's colours
 //   blocks                          [{shape: "box"|"ramp", position, size, rotation?, color?}]
 //                                   "ramp" is a wedge rising along its +Z to size.y
 //   savePoints                      [{position, size?, yaw?}]  at least one: index 0 is the start line
@@ -34,6 +37,8 @@
 #include <vector>
 
 #include <glm/glm.hpp>
+
+#include "gameplay/level/LevelLook.h"
 
 class LevelFileError : public std::runtime_error {
  public:
@@ -90,6 +95,8 @@ struct LevelFile {
   std::string file;   // where it came from, for messages
   std::string scene;
   std::string name;
+  LevelTheme theme = LevelTheme::Day;
+  bool customSky = false;  // the file gave its own sky colours
   glm::vec3 skyTop{0.32f, 0.55f, 0.9f};
   glm::vec3 skyHorizon{0.75f, 0.86f, 0.97f};
   float fogStart = 150;

@@ -1,5 +1,7 @@
 #include "gameplay/level/LevelSceneBuilder.h"
 
+#include <cstdint>
+#include <map>
 #include <memory>
 
 #include <glm/gtc/quaternion.hpp>
@@ -11,14 +13,19 @@
 #include "gameplay/level/LevelWaypoints.h"
 #include "gameplay/level/OutLevelController.h"
 #include "gameplay/level/ParticleTrigger.h"
+#include "gameplay/level/LevelTextures.h"
 #include "gameplay/level/PreviewMapController.h"
 #include "gameplay/level/RespawnableItemController.h"
+#include "gameplay/level/Scenery.h"
+#include "gameplay/level/SceneryMeshes.h"
+#include "gameplay/level/Terrain.h"
 #include "gameplay/level/TriggerActiveRigid.h"
 #include "gameplay/missions/MissionSender.h"
 #include "gameplay/ramp/FinishTrigger.h"
 #include "gameplay/ramp/LevelRampManager.h"
 #include "gameplay/ramp/SavePointController.h"
 #include "platform/camera/VirtualCamera.h"
+#include "platform/core/Application.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Scene.h"
 #include "platform/core/Time.h"
@@ -73,50 +80,133 @@ GameObject* VolumeObject(const std::string& name, Transform* parent, const Level
   return go;
 }
 
-void BuildEnvironment(const LevelFile& level) {
-  RenderSettings::skyTop = level.skyTop;
-  RenderSettings::skyHorizon = level.skyHorizon;
-  RenderSettings::fogColor = level.skyHorizon;
-  RenderSettings::fogStart = level.fogStart;
-  RenderSettings::fogEnd = level.fogEnd;
+// What the build of one level shares: its look, its course from above and whether anything
+// is drawn (headless runs build the colliders and triggers only).
+struct LevelContext {
+  const LevelFile& level;
+  LevelLook look;
+  CourseShape course;
+  std::uint32_t seed;
+  bool visuals;
+};
+
+void BuildEnvironment(const LevelContext& c) {
+  LevelLook look = c.look;
+  if (c.level.customSky) look.skyTop = c.level.skyTop, look.skyHorizon = c.level.skyHorizon;
+  look.ApplySky();
+  RenderSettings::fogStart = c.level.fogStart;
+  RenderSettings::fogEnd = c.level.fogEnd;
   GameObject* env = Group("Environment");
   GameObject* sun = GameObject::Create("Sun", &env->transform());
-  sun->transform().SetRotation(glm::quat(glm::radians(glm::vec3(50, -30, 0))));
-  sun->AddComponent<Light>();
+  sun->transform().SetRotation(glm::quat(glm::radians(look.sunEuler)));
+  sun->AddComponent<Light>()->color = look.sunColor;
 }
 
-void BuildTrack(const LevelFile& level) {
-  GameObject* track = Group("Track");
+// The valley floor: solid, and a car that lands on it has left the level. Drawn with the hills
+// around it in a window.
+void BuildGround(const LevelContext& c) {
+  GameObject* ground = GameObject::Create("Ground");
+  glm::vec2 lo = c.course.boundsMin - glm::vec2(Terrain::kFlatRadius), hi = c.course.boundsMax + glm::vec2(Terrain::kFlatRadius);
+  glm::vec2 mid = (lo + hi) * 0.5f, size = hi - lo;
+  ground->transform().SetPosition({mid.x, c.course.floorY - 1, mid.y});
+  ground->AddComponent<BoxCollider>()->SetSize({size.x, 2, size.y});
+  ground->AddComponent<OutLevelController>();
+  if (!c.visuals) return;
+  GameObject* terrain = GameObject::Create("Terrain", &ground->transform());
+  terrain->transform().SetPosition(glm::vec3(0));
+  auto* r = terrain->AddComponent<MeshRenderer>();
+  r->mesh = Terrain::BuildMesh(c.course, c.look, c.seed);
+  glm::vec3 sunDirection = glm::quat(glm::radians(c.look.sunEuler)) * glm::vec3(0, 0, 1);
+  Terrain::BakeLight(*r->mesh, sunDirection, c.look.sunColor, c.look.ambient);
+  r->color = glm::vec4(1);
+  r->unlit = true;
+  r->castShadows = false;
+  r->receiveShadows = false;
+  r->baseColorTexture = LevelTextures::Ground(c.look.theme);
+}
+
+void BuildScenery(const LevelContext& c) {
+  if (!c.visuals || RenderSettings::sceneryDensity <= 0) return;
+  GameObject* group = Group("Scenery");
+  std::vector<SceneryItem> items = Scenery::Place(c.level, c.look, c.course, RenderSettings::sceneryDensity);
+  // One mesh per kind and variant, shared by every renderer that shows it.
+  std::map<std::pair<int, int>, std::shared_ptr<Mesh>> meshes;
+  static const glm::vec3 flagColors[] = {{0.9f, 0.15f, 0.1f}, {0.15f, 0.4f, 0.9f}, {0.98f, 0.8f, 0.1f}};
+  auto meshFor = [&](const SceneryItem& item) {
+    auto& mesh = meshes[{static_cast<int>(item.kind), item.variant}];
+    if (mesh) return mesh;
+    std::uint32_t seed = c.seed + static_cast<std::uint32_t>(item.variant) * 7919U;
+    switch (item.kind) {
+      case SceneryKind::Tree: mesh = SceneryMeshes::Tree(c.look, seed); break;
+      case SceneryKind::Pine: mesh = SceneryMeshes::Pine(c.look); break;
+      case SceneryKind::Rock: mesh = SceneryMeshes::Rock(c.look, seed); break;
+      case SceneryKind::Cactus: mesh = SceneryMeshes::Cactus(c.look); break;
+      case SceneryKind::Building: mesh = SceneryMeshes::Building(c.look, seed); break;
+      case SceneryKind::Flag: mesh = SceneryMeshes::Flag(flagColors[item.variant % 3]); break;
+      case SceneryKind::Barrier: mesh = SceneryMeshes::Barrier(c.look); break;
+      case SceneryKind::CrowdStand: mesh = SceneryMeshes::CrowdStand(seed); break;
+    }
+    return mesh;
+  };
   int index = 0;
-  for (const LevelBlock& b : level.blocks) {
+  for (const SceneryItem& item : items) {
+    GameObject* go = GameObject::Create("Scenery " + std::to_string(index++), &group->transform());
+    go->transform().SetPosition(item.position);
+    go->transform().SetRotation(Yaw(item.yaw));
+    go->transform().SetLocalScale(glm::vec3(item.scale));
+    auto* r = go->AddComponent<MeshRenderer>();
+    r->mesh = meshFor(item);
+    r->color = glm::vec4(1);
+    // The ground they stand on is drawn unlit, so their shadows would fall on nothing.
+    r->castShadows = false;
+  }
+}
+
+void BuildTrack(const LevelContext& c) {
+  GameObject* track = Group("Track");
+  std::shared_ptr<Texture> asphalt = c.visuals ? LevelTextures::Asphalt() : nullptr;
+  int index = 0;
+  for (const LevelBlock& b : c.level.blocks) {
     bool ramp = b.shape == LevelBlock::Shape::Ramp;
     GameObject* go = GameObject::Create((ramp ? "Ramp " : "Block ") + std::to_string(index++), &track->transform());
     go->transform().SetPosition(b.position);
     go->transform().SetRotation(glm::quat(glm::radians(b.rotation)));
     auto* r = go->AddComponent<MeshRenderer>();
-    r->color = glm::vec4(b.color, 1);
+    // The supports reach the floor in the deck's own space.
+    const float floor = c.course.floorY - b.position.y;
     if (ramp) {
-      // Wedges stand on their origin; the collider is the same mesh.
-      r->mesh = Mesh::Wedge(b.size);
-      go->AddComponent<MeshCollider>()->SetSharedMesh(r->mesh);
+      // Wedges stand on their origin; the collider is the plain wedge.
+      auto wedge = Mesh::Wedge(b.size);
+      go->AddComponent<MeshCollider>()->SetSharedMesh(wedge);
+      r->mesh = c.visuals ? SceneryMeshes::RampDeck(b.size, floor, c.look, b.color) : wedge;
     } else {
-      r->mesh = Mesh::Box(b.size);
-      r->gridSpacing = 4;
+      r->mesh = c.visuals ? SceneryMeshes::RoadDeck(b.size, floor, c.look, b.color) : Mesh::Box(b.size);
       go->AddComponent<BoxCollider>()->SetSize(b.size);
+    }
+    if (c.visuals) {
+      r->color = glm::vec4(1);
+      r->baseColorTexture = asphalt;
+    } else {
+      r->color = glm::vec4(b.color, 1);
     }
   }
 }
 
-GameObject* Burst(Transform* parent, glm::vec3 color) {
-  GameObject* burst = Visual("Particle", parent, Mesh::Sphere(0.9f, 10), color, {0, 1, 0});
-  burst->GetComponent<MeshRenderer>()->color.a = 0.5f;
+// The flash a pickup leaves: small and brief.
+GameObject* Burst(Transform* parent, std::shared_ptr<Mesh> sparkle) {
+  GameObject* burst = Visual("Particle", parent, std::move(sparkle), glm::vec3(1));
+  burst->GetComponent<MeshRenderer>()->unlit = true;
+  burst->GetComponent<MeshRenderer>()->castShadows = false;
+  burst->AddComponent<PickupFlash>();
   burst->SetActive(false);
   return burst;
 }
 
 template <typename T>
 void BuildPickups(GameObject* group, const std::vector<glm::vec3>& points, const char* name,
-                  std::shared_ptr<Mesh> mesh, glm::vec3 color) {
+                  std::shared_ptr<Mesh> mesh, glm::vec3 flashColor, float spin) {
+  if (points.empty()) return;
+  auto sparkle = SceneryMeshes::Sparkle(flashColor);
   int index = 0;
   for (const glm::vec3& p : points) {
     GameObject* go = GameObject::Create(std::string(name) + " " + std::to_string(index++), &group->transform());
@@ -125,12 +215,16 @@ void BuildPickups(GameObject* group, const std::vector<glm::vec3>& points, const
     sphere->SetRadius(1.6f);
     sphere->SetIsTrigger(true);
     go->SetLayer(Physics::kIgnoreRaycastLayer);
-    GameObject* item = Visual("Item", &go->transform(), mesh, color);
-    item->AddComponent<LevelSpinner>();
+    GameObject* item = Visual("Item", &go->transform(), mesh, glm::vec3(1));
+    item->GetComponent<MeshRenderer>()->metallic = 0.8f;
+    item->GetComponent<MeshRenderer>()->roughness = 0.3f;
+    item->AddComponent<LevelSpinner>()->degreesPerSecond = spin;
+    // Neighbours turn out of step, so a row of them glints.
+    item->transform().SetLocalRotation(Yaw(static_cast<float>(index) * 37.0f));
     auto* pickup = go->AddComponent<T>();
     pickup->item = item;
     pickup->collider = sphere;
-    pickup->particle = Burst(&go->transform(), color);
+    pickup->particle = Burst(&go->transform(), sparkle);
   }
 }
 
@@ -272,8 +366,12 @@ GameObject* LevelSceneBuilder::Build(const LevelFile& level) {
 }
 
 GameObject* LevelSceneBuilder::Build(const LevelFile& level, const std::function<void(GameObject*)>& addManager) {
-  BuildEnvironment(level);
-  BuildTrack(level);
+  LevelContext c{level, LevelLook::For(level.theme), CourseShape::Of(level), Scenery::SeedOf(level.scene),
+                 !Application::isHeadless()};
+  BuildEnvironment(c);
+  BuildGround(c);
+  BuildTrack(c);
+  BuildScenery(c);
 
   // The level manager numbers its save points in child order: 0 is the start line.
   GameObject* manager = GameObject::Create("LevelManager");
@@ -290,19 +388,24 @@ GameObject* LevelSceneBuilder::Build(const LevelFile& level, const std::function
   }
   if (!addManager) {
     GameObject* finish = VolumeObject("Finish", &manager->transform(), level.finish);
-    Visual("Banner", &finish->transform(), Mesh::Box({level.finish.size.x, 0.6f, 0.4f}), {0.95f, 0.95f, 0.95f},
-           {0, level.finish.size.y, 0});
+    if (c.visuals)
+      Visual("Banner", &finish->transform(), SceneryMeshes::FinishGantry(level.finish.size.x, level.finish.size.y),
+             glm::vec3(1));
+    else
+      Visual("Banner", &finish->transform(), Mesh::Box({level.finish.size.x, 0.6f, 0.4f}), {0.95f, 0.95f, 0.95f},
+             {0, level.finish.size.y, 0});
     finish->AddComponent<FinishTrigger>();
   }
   LevelWaypoints::Build(&manager->transform(), level.waypoints);
 
   GameObject* pickups = Group("Pickups");
-  BuildPickups<ItemCollectableCoinController>(pickups, level.coins, "Coin", Mesh::Cylinder(0.6f, 0.15f, 16),
-                                              {1, 0.82f, 0.1f});
-  BuildPickups<ItemCollectableNitroController>(pickups, level.nitros, "Nitro", Mesh::Capsule(0.4f, 1.4f, 10),
-                                               {0.2f, 0.5f, 1});
-  BuildPickups<AdsItemCollectableCoinController>(pickups, level.adCoins, "AdCoin", Mesh::Cylinder(0.9f, 0.2f, 16),
-                                                 {1, 0.55f, 0.1f});
+  const glm::vec3 gold{1, 0.78f, 0.12f};
+  BuildPickups<ItemCollectableCoinController>(pickups, level.coins, "Coin", SceneryMeshes::Coin(0.6f, gold),
+                                              {1, 0.9f, 0.4f}, 180);
+  BuildPickups<ItemCollectableNitroController>(pickups, level.nitros, "Nitro", SceneryMeshes::NitroBottle(),
+                                               {0.4f, 0.7f, 1}, 90);
+  BuildPickups<AdsItemCollectableCoinController>(pickups, level.adCoins, "AdCoin",
+                                                 SceneryMeshes::Coin(0.9f, {1, 0.55f, 0.1f}), {1, 0.7f, 0.3f}, 120);
   for (auto* nitro : pickups->GetComponentsInChildren<ItemCollectableNitroController>(true))
     nitro->gameObject()->AddComponent<NitroPickupMissionSender>();
 
@@ -310,9 +413,17 @@ GameObject* LevelSceneBuilder::Build(const LevelFile& level, const std::function
   index = 0;
   for (const LevelVolume& v : level.boostPads) {
     GameObject* go = VolumeObject("BoostPad " + std::to_string(index++), &pads->transform(), v);
-    Visual("Pad", &go->transform(), Mesh::Box({v.size.x, 0.05f, v.size.z}), {1, 0.45f, 0.05f}, {0, 0.03f, 0})
-        ->GetComponent<MeshRenderer>()->unlit = true;
-    go->AddComponent<BoostSpeedController>();
+    GameObject* plate = Visual("Pad", &go->transform(), SceneryMeshes::BoostPad({v.size.x, v.size.z}), glm::vec3(1),
+                               {0, 0.01f, 0});
+    auto* r = plate->GetComponent<MeshRenderer>();
+    r->unlit = true;
+    r->castShadows = false;
+    auto* boost = go->AddComponent<BoostSpeedController>();
+    if (c.visuals) {
+      auto* glow = go->AddComponent<BoostPadGlow>();
+      glow->renderer = r;
+      glow->pad = boost;
+    }
   }
 
   BuildObstacles(level);

@@ -1,10 +1,15 @@
 #pragma once
-// Builds a ramp level scene from its level file: sky and sun, the track blocks and ramps as
-// coloured meshes with colliders, and every level object as components.
+// Builds a ramp level scene from its level file: the theme's sky and sun, the valley floor, the
+// track decks and ramps with colliders, the scenery around the course and every level object
+// as components. In a window the decks carry markings, chevrons, rails and supports and the
+// ground its hills; headless runs build the same colliders and triggers with plain meshes and
+// no terrain, scenery or textures.
 //
 // Scene layout (names are what tests and tools look up):
 //   "Environment"      sun
+//   "Ground"           the solid valley floor (a fall-out zone), with "Terrain" in a window
 //   "Track"            one child per block ("Block i", "Ramp i")
+//   "Scenery"          "Scenery i" (window only; RenderSettings::sceneryDensity thins it)
 //   "LevelManager"     the level manager with "SavePoint i", "Finish" and "Waypoints"
 //   "Pickups"          "Coin i", "Nitro i", "AdCoin i"
 //   "BoostPads", "Obstacles", "RestoringProps", "RigidProps", "OutZones", "CameraZones",

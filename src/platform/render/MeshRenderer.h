@@ -75,4 +75,10 @@ struct RenderSettings {
   static inline glm::vec3 defaultSunColor{1, 0.97f, 0.9f};
   // Sun shadows cover this many metres in front of the camera; 0 turns them off.
   static inline float shadowDistance = 90;
+  // ---- Level look: set by the level's theme, read by the sky and by the quality levels ----
+  static inline float cloudCover = 0.35f;               // 0 clear .. 1 overcast
+  static inline glm::vec3 cloudColor{1, 1, 1};          // lit side of the clouds
+  // Share of a level's scenery (trees, rocks, buildings, flags, stands) that is built: 1 is
+  // the full set, 0 none; the course and its props are never thinned.
+  static inline float sceneryDensity = 1;
 };

@@ -1,0 +1,255 @@
+#include "gameplay/level/Scenery.h"
+
+#include <algorithm>
+#include <cmath>
+#include <random>
+
+#include <glm/gtc/constants.hpp>
+
+namespace {
+
+// Draws from one seeded stream; the same on every machine (no library distributions).
+class Dice {
+ public:
+  explicit Dice(std::uint32_t seed) : rng_(seed) {}
+  float Unit() { return static_cast<float>(rng_() >> 8) / 16777216.0f; }
+  float Range(float lo, float hi) { return lo + (hi - lo) * Unit(); }
+  int Below(int n) { return std::min(n - 1, static_cast<int>(Unit() * static_cast<float>(n))); }
+
+ private:
+  std::mt19937 rng_;
+};
+
+KeepOutArea Rect(glm::vec3 centre, glm::vec2 half, float yaw) { return {{centre.x, centre.z}, half, yaw}; }
+
+// A trigger volume stands on its position; it matters to scenery only if it reaches the floor's height.
+void AddVolume(std::vector<KeepOutArea>& out, const LevelVolume& v, float floorY) {
+  if (v.position.y + v.size.y < floorY) return;
+  out.push_back(Rect(v.position, {v.size.x * 0.5f, v.size.z * 0.5f}, v.yaw));
+}
+
+float Footprint(SceneryKind kind, float scale) {
+  switch (kind) {
+    case SceneryKind::Tree: case SceneryKind::Pine: return 2.3f * scale;
+    case SceneryKind::Rock: return 2.6f * scale;
+    case SceneryKind::Cactus: return 1.2f * scale;
+    case SceneryKind::Building: return 12.5f * scale;
+    case SceneryKind::Flag: return 1.2f * scale;
+    case SceneryKind::Barrier: return 3.1f * scale;
+    case SceneryKind::CrowdStand: return 9 * scale;
+  }
+  return scale;
+}
+
+// The driving line walked by distance.
+struct PathWalk {
+  const std::vector<glm::vec2>& p;
+  std::vector<float> at;  // distance at each point
+  explicit PathWalk(const std::vector<glm::vec2>& path) : p(path) {
+    float d = 0;
+    for (std::size_t i = 0; i < p.size(); ++i) {
+      if (i) d += glm::distance(p[i - 1], p[i]);
+      at.push_back(d);
+    }
+  }
+  float length() const { return at.empty() ? 0 : at.back(); }
+  // Point and unit direction at distance `s`.
+  void Sample(float s, glm::vec2& point, glm::vec2& dir) const {
+    std::size_t i = 1;
+    while (i + 1 < p.size() && at[i] < s) ++i;
+    glm::vec2 a = p[i - 1], b = p[i];
+    float span = std::max(at[i] - at[i - 1], 1e-3f);
+    float t = std::clamp((s - at[i - 1]) / span, 0.0f, 1.0f);
+    point = glm::mix(a, b, t);
+    glm::vec2 d = b - a;
+    dir = glm::dot(d, d) > 1e-6f ? glm::normalize(d) : glm::vec2(0, 1);
+  }
+};
+
+class Placer {
+ public:
+  Placer(const LevelFile& level, const LevelLook& look, const CourseShape& course)
+      : level_(level), look_(look), course_(course), keepOuts_(Scenery::KeepOuts(level, course)),
+        seed_(Scenery::SeedOf(level.scene)) {
+    for (const LevelCameraZone& z : level.cameraZones) cameras_.push_back({z.camera.x, z.camera.z});
+    for (glm::vec3 p : level.previewPoints) cameras_.push_back({p.x, p.z});
+  }
+
+  bool Clear(glm::vec2 p, float radius) const {
+    if (course_.DistanceToPath(p) < course_.roadHalfWidth + Scenery::kRoadClearance + radius) return false;
+    for (const KeepOutArea& k : keepOuts_)
+      if (k.Distance(p) < radius + Scenery::kTriggerClearance + Scenery::kDeckClearance) return false;
+    for (glm::vec2 c : cameras_)
+      if (glm::distance(c, p) < radius + Scenery::kCameraClearance) return false;
+    for (const SceneryItem& s : items_)
+      if (glm::distance(glm::vec2(s.position.x, s.position.z), p) < radius + s.radius) return false;
+    return true;
+  }
+
+  bool Add(SceneryKind kind, glm::vec2 p, float yaw, float scale, int variant) {
+    float r = Footprint(kind, scale);
+    if (!Clear(p, r)) return false;
+    // Stand on the lowest ground under the footprint, so nothing floats on a slope.
+    float y = Terrain::HeightAt(course_, look_.theme, seed_, p);
+    for (int i = 0; i < 4; ++i) {
+      float a = glm::half_pi<float>() * static_cast<float>(i);
+      y = std::min(y, Terrain::HeightAt(course_, look_.theme, seed_, p + glm::vec2(std::cos(a), std::sin(a)) * r * 0.7f));
+    }
+    items_.push_back({kind, {p.x, y, p.y}, yaw, scale, variant, r});
+    return true;
+  }
+
+  // Picks a natural kind by the theme's shares; buildings only far enough from the line.
+  bool Natural(SceneryKind& kind, Dice& dice, bool far) const {
+    float w[5] = {look_.trees, look_.pines, look_.rocks, far ? look_.buildings : 0, look_.cacti};
+    float sum = w[0] + w[1] + w[2] + w[3] + w[4];
+    if (sum <= 0) return false;
+    float pick = dice.Unit() * sum;
+    const SceneryKind kinds[5] = {SceneryKind::Tree, SceneryKind::Pine, SceneryKind::Rock, SceneryKind::Building,
+                                  SceneryKind::Cactus};
+    for (int i = 0; i < 5; ++i) {
+      if (pick < w[i]) {
+        kind = kinds[i];
+        return true;
+      }
+      pick -= w[i];
+    }
+    kind = kinds[4];
+    return w[4] > 0;
+  }
+
+  std::vector<SceneryItem> Run(float density) {
+    if (density <= 0 || course_.path.size() < 2) return {};
+    density = std::min(density, 1.0f);
+    Dice dice(seed_);
+    PathWalk walk(course_.path);
+    Landmarks(walk, dice);
+    // Along the course: a few items on each side every stretch.
+    const float spacing = 8 / density;
+    for (float s = 0; s < walk.length(); s += spacing) {
+      glm::vec2 p, dir;
+      walk.Sample(s, p, dir);
+      glm::vec2 normal(dir.y, -dir.x);
+      for (float side : {-1.0f, 1.0f}) {
+        float lateral = course_.roadHalfWidth + Scenery::kRoadClearance + 3 + std::pow(dice.Unit(), 1.6f) * 150;
+        bool far = lateral > Scenery::kBuildingDistance + 12;
+        SceneryKind kind;
+        if (!Natural(kind, dice, far)) continue;
+        glm::vec2 at = p + normal * side * lateral + dir * dice.Range(-spacing, spacing) * 0.5f;
+        Add(kind, at, dice.Range(0, 360), dice.Range(0.8f, 1.35f), dice.Below(Scenery::kVariants * 2));
+      }
+    }
+    // The skyline and the woods on the rising ground.
+    int far = static_cast<int>(70 * density);
+    glm::vec2 lo = course_.boundsMin - glm::vec2(220), hi = course_.boundsMax + glm::vec2(220);
+    for (int i = 0; i < far * 3 && far > 0; ++i) {
+      glm::vec2 at(dice.Range(lo.x, hi.x), dice.Range(lo.y, hi.y));
+      float d = course_.DistanceToPath(at);
+      if (d < 60 || d > 320) continue;
+      SceneryKind kind;
+      if (!Natural(kind, dice, true)) continue;
+      if (Add(kind, at, dice.Range(0, 360), dice.Range(1.0f, 1.6f), dice.Below(Scenery::kVariants * 2)) && --far <= 0) break;
+    }
+    for (SceneryItem& s : items_)
+      if (s.kind != SceneryKind::Building) s.variant %= Scenery::kVariants;
+    return items_;
+  }
+
+ private:
+  float FacingYaw(glm::vec2 from, glm::vec2 to) const {
+    glm::vec2 d = to - from;
+    return glm::degrees(std::atan2(-d.x, -d.y));  // the item's front (-Z) looks at `to`
+  }
+
+  void Landmarks(const PathWalk& walk, Dice& dice) {
+    // Flags both sides of the start and ahead of the finish; barriers along the finish straight.
+    for (float s = 0; s < std::min(150.0f, walk.length()); s += 16) Pair(walk, s, SceneryKind::Flag, 5);
+    for (float s = walk.length() - 130; s < walk.length(); s += 16)
+      if (s > 0) Pair(walk, s, SceneryKind::Flag, 5);
+    for (float s = walk.length() - 110; s < walk.length() - 20; s += 6.4f)
+      if (s > 0) Pair(walk, s, SceneryKind::Barrier, 1.5f, true);
+    // Crowd stands: beside the finish and halfway.
+    Stand(walk, walk.length() - 70, 1);
+    Stand(walk, walk.length() * 0.5f, -1);
+    (void)dice;
+  }
+
+  void Pair(const PathWalk& walk, float s, SceneryKind kind, float lateralExtra, bool along = false) {
+    glm::vec2 p, dir;
+    walk.Sample(s, p, dir);
+    glm::vec2 normal(dir.y, -dir.x);
+    for (float side : {-1.0f, 1.0f}) {
+      // Step outwards until clear: the start pad is wider than the road.
+      for (float out = 0; out < 30; out += 3) {
+        float lateral = course_.roadHalfWidth + Scenery::kRoadClearance + lateralExtra + out;
+        glm::vec2 at = p + normal * side * lateral;
+        float yaw = along ? glm::degrees(std::atan2(-dir.y, dir.x)) : glm::degrees(std::atan2(dir.x, dir.y));
+        if (Add(kind, at, yaw, kind == SceneryKind::Flag ? 1.8f : 1.0f, static_cast<int>(items_.size()) % Scenery::kVariants)) break;
+      }
+    }
+  }
+
+  void Stand(const PathWalk& walk, float s, float side) {
+    if (s <= 0) return;
+    glm::vec2 p, dir;
+    walk.Sample(s, p, dir);
+    glm::vec2 normal(dir.y, -dir.x);
+    for (float tries = 0; tries < 6; ++tries) {
+      glm::vec2 at = p + normal * side * (course_.roadHalfWidth + Scenery::kRoadClearance + 12 + tries * 4) +
+                     dir * (tries * 6);
+      if (Add(SceneryKind::CrowdStand, at, FacingYaw(at, p), 1.4f, static_cast<int>(tries) % Scenery::kVariants)) return;
+    }
+  }
+
+  const LevelFile& level_;
+  const LevelLook& look_;
+  const CourseShape& course_;
+  std::vector<KeepOutArea> keepOuts_;
+  std::vector<glm::vec2> cameras_;
+  std::vector<SceneryItem> items_;
+  std::uint32_t seed_;
+};
+
+}  // namespace
+
+float KeepOutArea::Distance(glm::vec2 p) const {
+  float r = glm::radians(yaw);
+  glm::vec2 d = p - centre;
+  // Into the area's own axes: its local +Z is (sin, cos), its local +X is (cos, -sin).
+  glm::vec2 local(d.x * std::cos(r) - d.y * std::sin(r), d.x * std::sin(r) + d.y * std::cos(r));
+  glm::vec2 outside = glm::max(glm::abs(local) - halfSize, glm::vec2(0));
+  return glm::length(outside);
+}
+
+std::uint32_t Scenery::SeedOf(const std::string& scene) {
+  std::uint32_t h = 2166136261U;  // FNV-1a
+  for (unsigned char c : scene) h = (h ^ c) * 16777619U;
+  return h;
+}
+
+std::vector<KeepOutArea> Scenery::KeepOuts(const LevelFile& level, const CourseShape& course) {
+  std::vector<KeepOutArea> out;
+  const float floorY = course.floorY;
+  for (const LevelBlock& b : level.blocks) out.push_back(Rect(b.position, {b.size.x * 0.5f, b.size.z * 0.5f}, b.rotation.y));
+  for (const LevelVolume& v : level.savePoints) AddVolume(out, v, floorY);
+  AddVolume(out, level.finish, floorY);
+  for (const LevelVolume& v : level.boostPads) AddVolume(out, v, floorY);
+  for (const LevelVolume& v : level.outZones) AddVolume(out, v, floorY);
+  for (const LevelCameraZone& z : level.cameraZones) {
+    AddVolume(out, z.enter, floorY);
+    AddVolume(out, z.exit, floorY);
+  }
+  for (const LevelProp& e : level.effects) out.push_back(Rect(e.position, {e.size.x * 0.5f, e.size.z * 0.5f}, 0));
+  for (const LevelProp& o : level.obstacles) out.push_back(Rect(o.position, glm::vec2(o.size.x, o.size.z) * 0.5f + 0.2f, 0));
+  for (const LevelProp& r : level.restoringProps)
+    out.push_back(Rect(r.position + r.triggerOffset, glm::vec2(r.size.x, r.size.z) * 1.5f, 0));
+  for (const LevelProp& r : level.rigidProps) out.push_back(Rect(r.position, glm::vec2(r.radius), 0));
+  for (const auto* points : {&level.coins, &level.nitros, &level.adCoins})
+    for (glm::vec3 p : *points) out.push_back(Rect(p, glm::vec2(1.6f), 0));
+  return out;
+}
+
+std::vector<SceneryItem> Scenery::Place(const LevelFile& level, const LevelLook& look, const CourseShape& course,
+                                        float density) {
+  return Placer(level, look, course).Run(density);
+}

@@ -1,0 +1,72 @@
+#pragma once
+// The meshes a level is dressed with: the road decks and ramps (vertex colours for markings,
+// chevrons and curbs, texture coordinates in metres for the surface textures), the pickups and
+// the scenery kinds. Everything is built in the object's own space; one mesh serves every
+// renderer of its kind. Faces are flat shaded, in the game's low-poly style.
+#include <cstdint>
+#include <memory>
+
+#include <glm/glm.hpp>
+
+#include "gameplay/level/LevelLook.h"
+#include "platform/render/Mesh.h"
+
+// Collects flat-shaded faces with colours and texture coordinates.
+class SceneryMeshBuilder {
+ public:
+  SceneryMeshBuilder();
+  // A triangle turned to face away from `inside` (a point within the solid it bounds).
+  void Triangle(glm::vec3 a, glm::vec3 b, glm::vec3 c, glm::vec3 color, glm::vec3 inside);
+  // A flat four-cornered face (corners in order around it).
+  void Quad(glm::vec3 a, glm::vec3 b, glm::vec3 c, glm::vec3 d, glm::vec3 color, glm::vec3 inside);
+  // An axis-aligned box from `lo` to `hi`.
+  void Box(glm::vec3 lo, glm::vec3 hi, glm::vec3 color);
+  // A ring of `segments` sides from `base` up `height`, radius `r0` at the foot and `r1` at
+  // the top (0 makes a cone), with its top capped.
+  void Frustum(glm::vec3 base, float r0, float r1, float height, int segments, glm::vec3 color);
+  // A faceted ball; `roughness` pushes its corners in and out (seeded, so the same every time).
+  void Ball(glm::vec3 centre, glm::vec3 radii, int segments, glm::vec3 color, float roughness = 0,
+            std::uint32_t seed = 1);
+  // Metres per texture repeat for the texture coordinates (projected on the face's plane).
+  void SetUvScale(float metres) { uvScale_ = metres; }
+  // The mesh; texture coordinates are dropped unless `textured`.
+  std::shared_ptr<Mesh> Finish(bool textured);
+
+ private:
+  unsigned Vertex(glm::vec3 p, glm::vec3 n, glm::vec3 color);
+  std::shared_ptr<Mesh> mesh_;
+  float uvScale_ = 4;
+};
+
+namespace SceneryMeshes {
+// A road deck of `size` (x across, y thick, z along) standing its top at y = size.y / 2:
+// asphalt with edge lines, red-and-white curbs and a dashed centre line; wide decks (the
+// start pad) get a plaza's border and start boxes instead. Supports reach down to `groundY`
+// (in the deck's own space) every few metres.
+std::shared_ptr<Mesh> RoadDeck(glm::vec3 size, float groundY, const LevelLook& look, glm::vec3 padColor);
+// A ramp like Mesh::Wedge(size) (rising along +Z from y = 0 to size.y) with chevrons in
+// `chevronColor` pointing up the slope, rails on both edges and a skirt with supports down to
+// `groundY`.
+std::shared_ptr<Mesh> RampDeck(glm::vec3 size, float groundY, const LevelLook& look, glm::vec3 chevronColor);
+// The finish gantry over a road `width` wide: two posts and a chequered beam whose underside
+// is `height` up, standing on y = 0, across X.
+std::shared_ptr<Mesh> FinishGantry(float width, float height);
+// A boost pad's arrows on a dark plate, `size` x and z, lying on y = 0.
+std::shared_ptr<Mesh> BoostPad(glm::vec2 size);
+// A coin standing on its edge, facing Z, centred on the origin.
+std::shared_ptr<Mesh> Coin(float radius, glm::vec3 gold);
+// A nitro bottle standing on the origin's height centre.
+std::shared_ptr<Mesh> NitroBottle();
+// A small star-like burst for a pickup's flash.
+std::shared_ptr<Mesh> Sparkle(glm::vec3 color);
+
+// Scenery, standing on the origin.
+std::shared_ptr<Mesh> Tree(const LevelLook& look, std::uint32_t seed);
+std::shared_ptr<Mesh> Pine(const LevelLook& look);
+std::shared_ptr<Mesh> Rock(const LevelLook& look, std::uint32_t seed);
+std::shared_ptr<Mesh> Building(const LevelLook& look, std::uint32_t seed);
+std::shared_ptr<Mesh> Cactus(const LevelLook& look);
+std::shared_ptr<Mesh> Flag(glm::vec3 color);
+std::shared_ptr<Mesh> Barrier(const LevelLook& look);   // 6 m along X
+std::shared_ptr<Mesh> CrowdStand(std::uint32_t seed);   // 16 m along X, facing -Z
+}  // namespace SceneryMeshes
