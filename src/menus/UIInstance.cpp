@@ -14,6 +14,7 @@
 #include "data/Constant.h"
 #include "data/GameDataManager.h"
 #include "gameplay/GameplayManagerBase.h"
+#include "menus/CityEndScreens.h"
 #include "menus/LevelDetail.h"
 #include "menus/LevelEndScreens.h"
 #include "menus/MainMenuScreens.h"
@@ -116,9 +117,10 @@ void UIInstance::Build() {
   UILevelCompleteJumpMode = Shell(safeArea, "UILevelCompleteJumpMode");
   UILevelOverJumpMode = Shell(safeArea, "UILevelOverJumpMode");
   uiReviveJump = Shell(safeArea, "UIReviveJump");
-  UIWaitSPCity = Shell(safeArea, "UIWaitSPCity");
-  UIX2Coins = Shell(safeArea, "UIX2Coins");
-  UIX3Coins = Shell(safeArea, "UIX3Coins");
+  CityEndScreens city = BuildCityEndScreens(safeArea);
+  UIWaitSPCity = city.wait;
+  UIX2Coins = city.x2;
+  UIX3Coins = city.x3;
 
   PausePanels pause = BuildPausePanels(safeArea);
   uiPauseRamp = pause.ramp;
@@ -234,8 +236,7 @@ void UIInstance::ShowPause() {
 }
 
 void UIInstance::ShowRewardPopupSpecialCityMode() {
-  // The special city's coin offers come with its HUD; until then its shell says so.
-  ShowPanel(UIX2Coins);
+  if (GameplayHud* hud = GameplayHud::Instance()) hud->ShowRewardPopup();
 }
 
 void UIInstance::ShowComingSoon(const std::string& what, std::function<void()> onClosed) {

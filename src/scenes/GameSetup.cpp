@@ -2,6 +2,7 @@
 
 #include "ads/AdsManager.h"
 #include "data/CatalogLoader.h"
+#include "gameplay/city/SpecialCityGamePlayScene.h"
 #include "gameplay/level/Autopilot.h"
 #include "gameplay/level/LevelScenes.h"
 #include "gameplay/vehicles/CharactersManager.h"
@@ -25,6 +26,7 @@ bool GameSetup::RegisterGame(std::string& error) {
   SceneManager::SetBuildScene(kInterfaceScene, "Interface", StartScenes::BuildInterface);
   RegisterLevelScenes(kInterfaceScene + 1, *catalog);
   Autopilot::chooseDriverAndGetIn = ChooseFirstDriverAndGetIn;
+  RegisterCityScenes();
   AdsManager::RegisterTemplate();
   PresentationSetup::Connect();
 

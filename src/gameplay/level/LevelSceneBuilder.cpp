@@ -268,12 +268,19 @@ void BuildPreview(const LevelFile& level) {
 }  // namespace
 
 GameObject* LevelSceneBuilder::Build(const LevelFile& level) {
+  return Build(level, {});
+}
+
+GameObject* LevelSceneBuilder::Build(const LevelFile& level, const std::function<void(GameObject*)>& addManager) {
   BuildEnvironment(level);
   BuildTrack(level);
 
   // The level manager numbers its save points in child order: 0 is the start line.
   GameObject* manager = GameObject::Create("LevelManager");
-  manager->AddComponent<LevelRampManager>();
+  if (addManager)
+    addManager(manager);
+  else
+    manager->AddComponent<LevelRampManager>();
   int index = 0;
   for (const LevelVolume& v : level.savePoints) {
     GameObject* go = VolumeObject("SavePoint " + std::to_string(index++), &manager->transform(), v);
@@ -281,10 +288,12 @@ GameObject* LevelSceneBuilder::Build(const LevelFile& level) {
                               {0, 0.08f, 0});
     go->AddComponent<SavePointController>()->cube = cube;
   }
-  GameObject* finish = VolumeObject("Finish", &manager->transform(), level.finish);
-  Visual("Banner", &finish->transform(), Mesh::Box({level.finish.size.x, 0.6f, 0.4f}), {0.95f, 0.95f, 0.95f},
-         {0, level.finish.size.y, 0});
-  finish->AddComponent<FinishTrigger>();
+  if (!addManager) {
+    GameObject* finish = VolumeObject("Finish", &manager->transform(), level.finish);
+    Visual("Banner", &finish->transform(), Mesh::Box({level.finish.size.x, 0.6f, 0.4f}), {0.95f, 0.95f, 0.95f},
+           {0, level.finish.size.y, 0});
+    finish->AddComponent<FinishTrigger>();
+  }
   LevelWaypoints::Build(&manager->transform(), level.waypoints);
 
   GameObject* pickups = Group("Pickups");
