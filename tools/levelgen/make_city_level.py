@@ -117,7 +117,7 @@ def build():
     # from above: +X, +Z, -X, -Z), three times.
     x0, z0, _ = CAR_SLOTS[0]
     waypoints = [{"position": r2((x0, 0.5, z0)), "speed": 40}, {"position": r2((x0, 0.5, -RING - 14)), "speed": 40}]
-    corner = 36
+    corner = 50
     straight = 62
     for _ in range(3):
         lap = [((0.0, -RING), straight), ((RING - 20, -RING), straight), ((RING, -RING), corner),
