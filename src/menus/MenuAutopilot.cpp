@@ -1,5 +1,7 @@
 #include "menus/MenuAutopilot.h"
 
+#include "menus/CityAutopilot.h"
+
 #include "Base/UIAnim.h"
 #include "data/UserDataManager.h"
 #include "gameplay/GameplayManagerBase.h"
@@ -73,6 +75,7 @@ void MenuAutopilot::CreateWithFirstScene(int levels) {
 
 void MenuAutopilot::Awake() {
   GameObject::DontDestroyOnLoad(gameObject());
+  gameObject()->AddComponent<CityAutopilot>()->seed = seed;  // the city's runs and offers
   rng_.seed(seed);
   stateToken_ = GameStateManager::OnGameStateChanged.Add([this](GameState current, GameState, const std::any&) {
     sinceProgress_ = 0;

@@ -13,6 +13,7 @@
 #include "gameplay/city/CityRunSupport.h"
 #include "gameplay/vehicles/CarsManager.h"
 #include "platform/vehicle/CarController.h"
+#include "menus/CityAutopilot.h"
 #include "menus/CityEndScreens.h"
 #include "menus/UIInstance.h"
 #include "platform/core/Localization.h"
@@ -222,6 +223,36 @@ TEST_F(SPCityFixture, RestartFromThePauseStartsTheRunAgainOnTheSpawnSlot) {
   EXPECT_LT(glm::distance(glm::vec2(car.x, car.z), glm::vec2(lot->carSpawnPosition->transform().position().x,
                                                               lot->carSpawnPosition->transform().position().z)),
             2.0f);
+}
+
+TEST_F(SPCityFixture, MenuBotPlaysTwoRunsAnswersTheOffersAndLeavesByTheGarage) {
+  Constant::SPCITY_PLAY_SESSION_TIME = 30;
+  ASSERT_TRUE(EnterCity());
+  WatchPayments();
+  int before = Coins();
+  auto* bot = GameObject::Create("MenuBot")->AddComponent<CityAutopilot>();
+  bot->runsPerLeg = 2;
+  ASSERT_TRUE(FramesUntil([] { return GameStateManager::CurrentState() == GameState::Main; }, 60 * 120))
+      << "the bot never left the city";
+  EXPECT_EQ(bot->runsDone(), 2);
+  EXPECT_EQ(bot->legsDone(), 1);
+  EXPECT_EQ(SettingsStore::GetInt(Constant::COMPLETE_COUNT, 0), 12) << "one count per run";
+  int banners = 0, offers = 0, paid = 0;
+  for (const Payment& p : payments) {
+    paid += p.coins;
+    if (p.type == Sub::Drift || p.type == Sub::AirTime) {
+      ++banners;
+      int table = static_cast<int>(std::trunc((p.type == Sub::Drift ? 5 : 100) * p.total));
+      EXPECT_EQ(p.coins, table);
+    } else if (p.coins == 2000 || p.coins == 4000 || p.coins == 6000) {
+      ++offers;
+    } else {
+      EXPECT_EQ(p.coins, 10) << "a coin pickup";
+    }
+  }
+  EXPECT_EQ(offers, 2) << "one offer pay-out per run";
+  EXPECT_GT(banners, 2);
+  EXPECT_EQ(Coins() - before, paid);
 }
 
 }  // namespace
