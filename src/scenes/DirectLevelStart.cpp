@@ -1,5 +1,8 @@
 #include "scenes/DirectLevelStart.h"
 
+#include "gameplay/city/SpecialCityGamePlayScene.h"
+#include "menus/CityAutopilot.h"
+
 #include "data/GameDataManager.h"
 #include "data/UserDataManager.h"
 #include "flow/LevelLoadFailure.h"
@@ -38,6 +41,10 @@ class DirectLevelStarter : public Component {
              SceneHelper::isLoaded() && !SceneManager::HasPendingOperations();
     });
     co_await WaitForSecondsRealtime(0.5);
+    if (request.sceneName == SceneNames::SpecialCityLevel) {
+      StartCity();
+      co_return;
+    }
     if (!DirectLevelStart::IsLevelOpen(season, level)) {
       if (!request.unlockAll) {
         RequestExit(2, "level " + request.sceneName +
@@ -48,6 +55,23 @@ class DirectLevelStarter : public Component {
     }
     if (request.autoplay) gameObject()->AddComponent<Autopilot>()->quitAfterComplete = 1;
     PlayRampLevel(request.sceneName);
+  }
+
+  // The special city: its mode must be open (or --unlock-all); the bot drives one run.
+  void StartCity() {
+    UserDataManager* progress = UserDataManager::HasInstance() ? UserDataManager::Instance() : nullptr;
+    if (!progress || !progress->IsGameModeUnlocked(Base::Tallowin::ModeData::ModeType::SpecialCity)) {
+      if (!request.unlockAll) {
+        RequestExit(2, "the special city is locked in this profile; finish 5 levels first, or pass --unlock-all");
+        return;
+      }
+      Log::Warning(std::string(TAG) + "the special city is locked; opened with --unlock-all");
+    }
+    if (request.autoplay) {
+      gameObject()->AddComponent<Autopilot>()->quitAfterComplete = 1;
+      gameObject()->AddComponent<CityAutopilot>();
+    }
+    PlaySpecialCity();
   }
 };
 
@@ -82,7 +106,8 @@ bool DirectLevelStart::IsLevelOpen(int season, int level) {
 
 bool DirectLevelStart::Arm(const Request& request) {
   int season = 0, level = 0;
-  if (!ParseRampLevelScene(request.sceneName, season, level)) {
+  const bool city = request.sceneName == SceneNames::SpecialCityLevel;
+  if (!city && !ParseRampLevelScene(request.sceneName, season, level)) {
     RequestExit(2, request.sceneName + " is not a ramp level scene (SS<season>_LV<level>, e.g. SS0_LV0)");
     return false;
   }
