@@ -2,6 +2,8 @@
 
 #include "gameplay/city/SpecialCityGamePlayScene.h"
 #include "menus/CityAutopilot.h"
+#include "menus/UIInstance.h"
+#include "Base/UIAnim.h"
 
 #include "data/GameDataManager.h"
 #include "data/UserDataManager.h"
@@ -71,6 +73,8 @@ class DirectLevelStarter : public Component {
       gameObject()->AddComponent<Autopilot>()->quitAfterComplete = 1;
       gameObject()->AddComponent<CityAutopilot>();
     }
+    // As the mode card does: the menu bar gives way to the run.
+    if (UIInstance* ui = UIInstance::instance(); ui && ui->MainMenuUI) ui->MainMenuUI->Hide({}, true);
     PlaySpecialCity();
   }
 };

@@ -7,6 +7,8 @@
 #include <string>
 
 #include <gtest/gtest.h>
+
+#include "gameplay/level/LevelScenes.h"
 #include <nlohmann/json.hpp>
 
 #include "flow/SceneHelper.h"
@@ -54,6 +56,18 @@ TEST_P(LevelFileErrors, NameTheFileAndTheField) {
     EXPECT_NE(std::string(e.what()).find(std::string("levels/SS9_LV0.json: ") + GetParam().field), std::string::npos);
   }
 }
+
+
+namespace {
+// The shipped level files that are ramp courses (the special city is no course).
+std::vector<std::string> ShippedRampCourses() {
+  std::vector<std::string> out;
+  int season = 0, level = 0;
+  for (const std::string& scene : LevelLoader::ShippedLevels())
+    if (ParseRampLevelScene(scene, season, level)) out.push_back(scene);
+  return out;
+}
+}  // namespace
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, LevelFileErrors,
@@ -227,7 +241,7 @@ TEST_P(ShippedLevel, KeepsTheStartFinishAndPathConventions) {
     EXPECT_GT(sp.position.y, level.outZones[0].position.y + level.outZones[0].size.y) << "save points above it";
 }
 
-INSTANTIATE_TEST_SUITE_P(Content, ShippedLevel, ::testing::ValuesIn(LevelLoader::ShippedLevels()),
+INSTANTIATE_TEST_SUITE_P(Content, ShippedLevel, ::testing::ValuesIn(ShippedRampCourses()),
                          [](const auto& info) { return info.param; });
 
 }  // namespace

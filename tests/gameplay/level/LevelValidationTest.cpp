@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include "gameplay/level/LevelScenes.h"
+
 #include "gameplay/GameplayManagerBase.h"
 #include "gameplay/level/BoostSpeedController.h"
 #include "gameplay/level/CollectableItemController.h"
@@ -103,7 +105,19 @@ TEST_P(LevelValidation, BotFinishesLevel) {
   EXPECT_NE(progress->GetUserRampLevelData(season, level), nullptr) << "the result is stored";
 }
 
-INSTANTIATE_TEST_SUITE_P(ShippedLevels, LevelValidation, ::testing::ValuesIn(LevelLoader::ShippedLevels()),
+
+namespace {
+// The shipped level files that are ramp courses (the special city is no course).
+std::vector<std::string> ShippedRampCourses() {
+  std::vector<std::string> out;
+  int season = 0, level = 0;
+  for (const std::string& scene : LevelLoader::ShippedLevels())
+    if (ParseRampLevelScene(scene, season, level)) out.push_back(scene);
+  return out;
+}
+}  // namespace
+
+INSTANTIATE_TEST_SUITE_P(ShippedLevels, LevelValidation, ::testing::ValuesIn(ShippedRampCourses()),
                          [](const auto& info) { return info.param; });
 
 }  // namespace
