@@ -11,6 +11,7 @@
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Localization.h"
+#include "platform/core/Log.h"
 #include "platform/core/Time.h"
 #include "platform/ui/Widgets.h"
 #include "presentation/UiTheme.h"
@@ -19,6 +20,7 @@ using namespace MenuWidgets;
 
 namespace {
 
+constexpr const char* TAG = "[CityEndScreens] ";
 constexpr int kVideoIcons = 5;
 constexpr int kDeclineIcons = 2;
 
@@ -44,8 +46,7 @@ UIWaitCompleteSPCityController* UIWaitCompleteSPCityController::Build(UiParent p
   Text* title = MakeTitle(card, "Title", Tr("CITY_RUN_OVER"), {UiAnchor::Top, {0, -50}, {800, 100}});
   title->color = UiTheme::kAccent;
   c->txtTimeShowAds = MakeText(card, "TimeShowAds", "", {UiAnchor::Center, {0, -40}, {800, 90}}, UiTheme::kHeadingSize);
-  anim->SetActive(false);
-  return c;
+  return c;  // the panel hides itself on its first update
 }
 
 void UIWaitCompleteSPCityController::ResetTime() { counterTime = Constant::SPCTIY_TIME_WAIT_COMPLETE; }
@@ -151,8 +152,7 @@ UIExtraBonusController* UIExtraBonusController::Build(UiParent parent, const std
   c->btnYes->isDefault = true;
   c->btnNo = MakeCancelButton(card, "ButtonNo", Tr("CITY_OFFER_NO", std::to_string(Constant::REWARD_CITY)),
                               {UiAnchor::Bottom, {-250, 50}, {380, 110}});
-  anim->SetActive(false);
-  return c;
+  return c;  // the panel hides itself on its first update
 }
 
 int UIExtraBonusController::VideoReward(MultipleType type) {
@@ -170,6 +170,7 @@ void UIExtraBonusController::OnEnable() {
 }
 
 void UIExtraBonusController::FetchData() {
+  Log::Info(std::string(TAG) + "coin offer " + (_multipleType == MultipleType::X3 ? "x3" : "x2") + " shown");
   const char* times = _multipleType == MultipleType::X3 ? "x3" : _multipleType == MultipleType::X2 ? "x2" : "";
   if (Text* t = txtReward.get()) t->text = std::to_string(Constant::REWARD_CITY) + " " + times;
 }
@@ -184,6 +185,7 @@ void UIExtraBonusController::YesAction() {
         if (!self || live.expired() || self->closed_) return;  // too late: the offer has moved on
         self->adWait_ = 0;
         if (status != AdEvent::ShowSuccess) return;  // the offer stays up, its clock going again
+        Log::Info(std::string(TAG) + "the video paid " + std::to_string(VideoReward(self->_multipleType)));
         Credit(VideoReward(self->_multipleType));
         FlyCoins(kVideoIcons);
         self->ClosePopup();
@@ -193,6 +195,7 @@ void UIExtraBonusController::YesAction() {
 
 void UIExtraBonusController::NoAction() {
   if (closed_) return;
+  Log::Info(std::string(TAG) + "declined: the base " + std::to_string(Constant::REWARD_CITY));
   ClosePopup();
   Credit(Constant::REWARD_CITY);
   FlyCoins(kDeclineIcons);

@@ -14,6 +14,7 @@
 #include "platform/core/Localization.h"
 #include "platform/core/Log.h"
 #include "platform/core/Tween.h"
+#include "platform/input/Input.h"
 #include "presentation/UiTheme.h"
 
 using namespace HudWidgets;
@@ -94,7 +95,7 @@ void UISPCityGamePlayManager::Build() {
 void UISPCityGamePlayManager::BuildTopBar(RectTransform* area) {
   btnMode = MakeIconButton(area, "ButtonMode", "ui/hud_flag.png", Tr("HUD_CITY_MODE"),
                            {UiAnchor::TopLeft, {kM + kS + kG, -kM}, {kS, kS}});
-  btnGarage = MakeIconButton(area, "ButtonGarage", "ui/hud_try_car.png", Tr("HUD_CITY_GARAGE"),
+  btnGarage = MakeIconButton(area, "ButtonGarage", "ui/hud_speed.png", Tr("HUD_CITY_GARAGE"),
                              {UiAnchor::TopLeft, {kM + 2 * (kS + kG), -kM}, {kS, kS}});
 
   Image* timePlate = MakePlate(area, "TimePlate", {UiAnchor::Top, {0, -kM}, {300, kS}});
@@ -145,6 +146,16 @@ void UISPCityGamePlayManager::OnDisable() {
   if (Button* b = btnMode.get()) b->onClick.Remove(modeToken_);
   if (coinToken_ && UserDataManager::HasInstance()) UserDataManager::Instance()->OnCoinChanged.Remove(coinToken_);
   garageToken_ = modeToken_ = coinToken_ = 0;
+}
+
+void UISPCityGamePlayManager::Update() {
+  UIGamePlayManager::Update();
+  if (GameStateManager::CurrentState() != GameState::Play) return;
+  if (Input::GetKeyDown(KeyCode::M) || Input::GetGamepadButtonDown(kPadBack)) {
+    if (Button* b = btnMode.get(); b && b->interactable) b->Click();
+  } else if (Input::GetKeyDown(KeyCode::G) || Input::GetGamepadButtonDown(kPadDpadDown)) {
+    if (Button* b = btnGarage.get(); b && b->interactable) b->Click();
+  }
 }
 
 void UISPCityGamePlayManager::LateUpdate() {

@@ -3,8 +3,8 @@
 // banners of the city (drift and air time, each with the coins it will pay), the coin icons
 // that fly from a retiring banner to the money counter, and the Mode and Garage buttons.
 //
-//   Mode     opens the mode selection over the run (the run goes on behind it).
-//   Garage   back to the menu (GameManager::ReturnToGarage).
+//   Mode     opens the mode selection over the run (the run goes on behind it); M, pad Back.
+//   Garage   back to the menu (GameManager::ReturnToGarage); G, pad D-pad down.
 //
 // The end of a run opens one of the two coin offers, picked at random; the menu shell builds
 // them and wires `showCoinOffer`. The city never runs out of respawns, so the base's respawn
@@ -39,6 +39,7 @@ class UISPCityGamePlayManager : public UIGamePlayManager {
   static constexpr float kIconStagger = 0.1f;  // seconds between two icons
   static constexpr float kIconFlight = 1;      // seconds of one icon's path
   static constexpr int kPathResolution = 10;   // curve points per path segment
+  static constexpr int kPadBack = 4, kPadDpadDown = 12;  // SDL's pad numbering
 
   // Opens the offer: 2 for the double, 3 for the triple; `onHidden` when it has closed.
   static inline std::function<void(int multiple, std::function<void()> onHidden)> showCoinOffer;
@@ -70,6 +71,7 @@ class UISPCityGamePlayManager : public UIGamePlayManager {
 
   void OnEnable() override;
   void OnDisable() override;
+  void Update() override;
   void LateUpdate() override;
   std::string_view TypeName() const override { return "UISPCityGamePlayManager"; }
 

@@ -15,6 +15,7 @@
 #include "platform/vehicle/CarController.h"
 #include "menus/CityAutopilot.h"
 #include "menus/CityEndScreens.h"
+#include "menus/MainMenuScreens.h"
 #include "menus/UIInstance.h"
 #include "platform/core/Localization.h"
 #include "platform/ui/Canvas.h"
@@ -177,6 +178,37 @@ TEST_F(SPCityFixture, OfferPayOutsAndTheNextRunWithoutAReload) {
     EXPECT_NEAR(City()->counterTime, Constant::SPCITY_PLAY_SESSION_TIME, 0.2f) << "a fresh run";
     EXPECT_EQ(SceneManager::GetSceneByName("SpecialCityLevel"), level) << "the same city, not reloaded";
     Frames(60);
+  }
+}
+
+TEST_F(SPCityFixture, TheFirstRunShowsTheNewCarAndThenTheCoinOffer) {
+  SettingsStore::SetInt(Constant::COMPLETE_COUNT, 0);
+  ASSERT_TRUE(EnterCity());
+  City()->counterTime = 0.05f;
+  ASSERT_TRUE(PlayUntil(GameState::Complete, 1));
+  ASSERT_TRUE(FramesUntil([this] { return Shown(ui->uiRewardUnlockCar->anim); }, 120)) << "the first finish brings a car";
+  Frames(20);
+  ASSERT_TRUE(UiSystem::ClickButton("ButtonClose"));
+  ASSERT_TRUE(FramesUntil([this] { return Offer() != nullptr; }, 240)) << "the coin offer follows the new car";
+  Frames(60);
+  ASSERT_NE(Offer(), nullptr) << "and stays up";
+}
+
+TEST_F(SPCityFixture, BothOffersStayUpUntilAnswered) {
+  ASSERT_TRUE(EnterCity());
+  for (int multiple : {2, 3}) {
+    City()->counterTime = 0.05f;
+    ASSERT_TRUE(PlayUntil(GameState::Complete, 1));
+    Frames(2);
+    for (UIAnim* a : {ui->UIX2Coins, ui->UIX3Coins}) if (Shown(a) || a->isAnimation()) a->Hide({}, true);
+    Frames(30);
+    UISPCityGamePlayManager::showCoinOffer(multiple, {});
+    Frames(90);
+    UIExtraBonusController* offer = Offer();
+    ASSERT_NE(offer, nullptr) << "x" << multiple;
+    EXPECT_EQ(offer->_multipleType == UIExtraBonusController::MultipleType::X3 ? 3 : 2, multiple);
+    ASSERT_TRUE(UiSystem::ClickButton("ButtonNo"));
+    Frames(30);
   }
 }
 
