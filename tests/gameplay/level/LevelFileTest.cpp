@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "gameplay/level/LevelScenes.h"
+#include "gameplay/level/ShippedCourses.h"
 #include <nlohmann/json.hpp>
 
 #include "flow/SceneHelper.h"
@@ -56,18 +56,6 @@ TEST_P(LevelFileErrors, NameTheFileAndTheField) {
     EXPECT_NE(std::string(e.what()).find(std::string("levels/SS9_LV0.json: ") + GetParam().field), std::string::npos);
   }
 }
-
-
-namespace {
-// The shipped level files that are ramp courses (the special city is no course).
-std::vector<std::string> ShippedRampCourses() {
-  std::vector<std::string> out;
-  int season = 0, level = 0;
-  for (const std::string& scene : LevelLoader::ShippedLevels())
-    if (ParseRampLevelScene(scene, season, level)) out.push_back(scene);
-  return out;
-}
-}  // namespace
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, LevelFileErrors,

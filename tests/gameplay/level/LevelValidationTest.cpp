@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "gameplay/level/LevelScenes.h"
+#include "gameplay/level/ShippedCourses.h"
 
 #include "gameplay/GameplayManagerBase.h"
 #include "gameplay/level/BoostSpeedController.h"
@@ -104,18 +104,6 @@ TEST_P(LevelValidation, BotFinishesLevel) {
   UserDataManager* progress = UserDataManager::Instance();
   EXPECT_NE(progress->GetUserRampLevelData(season, level), nullptr) << "the result is stored";
 }
-
-
-namespace {
-// The shipped level files that are ramp courses (the special city is no course).
-std::vector<std::string> ShippedRampCourses() {
-  std::vector<std::string> out;
-  int season = 0, level = 0;
-  for (const std::string& scene : LevelLoader::ShippedLevels())
-    if (ParseRampLevelScene(scene, season, level)) out.push_back(scene);
-  return out;
-}
-}  // namespace
 
 INSTANTIATE_TEST_SUITE_P(ShippedLevels, LevelValidation, ::testing::ValuesIn(ShippedRampCourses()),
                          [](const auto& info) { return info.param; });

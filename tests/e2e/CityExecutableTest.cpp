@@ -22,7 +22,7 @@ std::string ShortRuns(TempDir& dir) {
   return services;
 }
 
-TEST(CityRun, APersonDrivesARunDeclinesTheOfferAndTheNextRunStarts) {
+TEST(CityExecutable, APersonDrivesARunDeclinesTheOfferAndTheNextRunStarts) {
   TempDir dir;
   std::string script = dir.File("keys.txt"), log = dir.File("run.log");
   WriteFile(script, R"(
@@ -59,7 +59,7 @@ quit
   EXPECT_GE(progress.value("coin", 0), 2000) << progress.dump();
 }
 
-TEST(CityRun, TheBotDrivesARunToItsEnd) {
+TEST(CityExecutable, TheBotDrivesARunToItsEnd) {
   TempDir dir;
   std::string log = dir.File("run.log");
   ProcessResult r = RunAirtime("--headless --seconds 200 --quiet --autoplay --unlock-all --start-level SpecialCityLevel "
