@@ -1,6 +1,9 @@
 #include "menus/MenuAutopilot.h"
 
+#include "menus/CityAutopilot.h"
+
 #include "Base/UIAnim.h"
+#include "data/GameDataManager.h"
 #include "data/UserDataManager.h"
 #include "gameplay/GameplayManagerBase.h"
 #include "gameplay/jump/JumpAutopilot.h"
@@ -65,6 +68,7 @@ const std::vector<MenuAutopilot::ModeLeg>& MenuAutopilot::Legs() {
   static const std::vector<ModeLeg> legs = {
       {"ramp", "ButtonModeDodaRamp", ModeType::DodaRamp},
       {"car jump", "ButtonModeCarJump", ModeType::CarJump},
+      {"special city", "ButtonModeSpecialCity", ModeType::SpecialCity},
   };
   return legs;
 }
@@ -94,9 +98,11 @@ void MenuAutopilot::CreateWithFirstScene(int levels, bool modes, double minutes)
 
 void MenuAutopilot::Awake() {
   GameObject::DontDestroyOnLoad(gameObject());
+  gameObject()->AddComponent<CityAutopilot>()->seed = seed;  // the city's runs and offers
   rng_.seed(seed);
   stateToken_ = GameStateManager::OnGameStateChanged.Add([this](GameState current, GameState, const std::any&) {
     sinceProgress_ = 0;
+    samePresses_ = 0;
     if (current == GameState::Ready) {
       inLevel_ = 0;
       // Each jump the bot flies in a style of the seeded choice, so runs reach every band.
@@ -164,6 +170,13 @@ void MenuAutopilot::OnApplicationQuit() {
 bool MenuAutopilot::Press(UIAnim* panel, const std::string& buttonName, const std::string& why) {
   Button* button = FindIn(panel, buttonName);
   if (!button || !button->Click()) return false;
+  // The same button over and over with nothing else happening: the press leads nowhere.
+  samePresses_ = buttonName == lastPress_ ? samePresses_ + 1 : 1;
+  lastPress_ = buttonName;
+  if (samePresses_ > kMostSamePresses) {
+    Fail("pressing " + buttonName + " " + std::to_string(kMostSamePresses) + " times in a row led nowhere");
+    return false;
+  }
   Log::Info(std::string(TAG) + "pressed " + buttonName + (why.empty() ? "" : " (" + why + ")"));
   return true;
 }
@@ -356,6 +369,18 @@ bool MenuAutopilot::ActModes(UIInstance* ui) {
     return true;
   }
   if (garageDue_) return Press(ui->UISelectMode, "ButtonBack", "to the garage");
+  // A mode the profile has not opened yet is passed over (a fresh profile opens the city later).
+  if (leg_ < Legs().size()) {
+    UserDataManager* progress = UserDataManager::HasInstance() ? UserDataManager::Instance() : nullptr;
+    GameDataManager* catalogue = GameDataManager::HasInstance() ? GameDataManager::Instance() : nullptr;
+    const auto* mode = catalogue ? catalogue->GetGameModeData(Legs()[leg_].mode) : nullptr;
+    bool free = mode && mode->unlockType == Base::Tallowin::ModeData::UnlockType::Free;
+    if (progress && !free && !progress->IsGameModeUnlocked(Legs()[leg_].mode)) {
+      Log::Info(std::string(TAG) + "the " + Legs()[leg_].name + " leg is passed over: the mode is still locked");
+      legEnded_ = true;
+      return true;
+    }
+  }
   if (leg_ >= Legs().size()) {
     Log::Info(std::string(TAG) + "played one level of every mode");
     Finish();

@@ -95,6 +95,9 @@ class MenuAutopilot : public Component {
   double x3Wait_ = 0;  // when x3 was pressed (real seconds)
   std::size_t leg_ = 0;     // --modes: the leg being played
   bool legEnded_ = false;   // --modes: its level has ended
+  static constexpr int kMostSamePresses = 40;
+  std::string lastPress_;
+  int samePresses_ = 0;     // presses of lastPress_ in a row without a change of game state
   int rounds_ = 0;          // --minutes: rounds of every mode played
   bool garageDue_ = false;  // --minutes: visit the garage at the next main menu
   bool inGarage_ = false;

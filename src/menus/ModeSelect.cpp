@@ -4,7 +4,10 @@
 #include "Base/GameStateManager.h"
 #include "Base/UIAnim.h"
 #include "data/UserDataManager.h"
+#include "data/DataManager.h"
+#include "data/GameConfig.h"
 #include "gameplay/GameplayManagerBase.h"
+#include "gameplay/city/SpecialCityGamePlayScene.h"
 #include "menus/JumpLevelList.h"
 #include "menus/MainMenuInstance.h"
 #include "menus/MenuWidgets.h"
@@ -142,7 +145,11 @@ void CarJumpModeBtnController::BtnAction() {
 void SpecialCityModeBtnController::BtnAction() {
   LogPress();
   if (!IsGameModeUnlocked()) return;
-  if (UIInstance* ui = UIInstance::instance()) ui->ShowComingSoon(Tr("MODE_SOON_SPECIAL_CITY"));
+  if (UIInstance* ui = UIInstance::instance(); ui && ui->MainMenuUI) ui->MainMenuUI->Hide({}, true);
+  HidePanel(uiSelectMode, true);
+  ::GameConfig* config = DataManager::GameConfig();
+  if (config ? config->adInterOnStart() : false) MenuAds::ShowInterstitial("StartLevel", "default");
+  PlaySpecialCity();
 }
 
 void SpecialCityModeBtnController::SetDescriptionUnlock() {

@@ -16,6 +16,7 @@
 #include "gameplay/GameplayManagerBase.h"
 #include "menus/JumpEndScreens.h"
 #include "menus/JumpLevelList.h"
+#include "menus/CityEndScreens.h"
 #include "menus/LevelDetail.h"
 #include "menus/LevelEndScreens.h"
 #include "menus/MainMenuScreens.h"
@@ -50,20 +51,6 @@ ModeType CurrentMode() {
 
 void ShowPanel(UIAnim* panel) {
   if (panel) panel->Show();
-}
-
-// A panel of a mode whose screens come later: a card that says so and closes.
-UIAnim* Shell(UiParent parent, const std::string& name) {
-  Image* card = nullptr;
-  UIAnim* anim = MenuWidgets::MakePopup(parent, name, {800, 420}, &card);
-  MenuWidgets::MakeTitle(card, "Title", Tr("COMMON_COMING_SOON"), {UiAnchor::Top, {0, -50}, {700, 90}});
-  Button* close = MenuWidgets::MakeCancelButton(card, "ButtonClose", Tr("COMMON_CLOSE"),
-                                                {UiAnchor::Bottom, {0, 50}, UiTheme::kButtonSize});
-  Ref<UIAnim> keep(anim);
-  close->onClick.Add([keep] {
-    if (UIAnim* a = keep.get()) a->Hide();
-  });
-  return anim;
 }
 
 const std::vector<std::string>& InterOpenIds() {
@@ -118,9 +105,10 @@ void UIInstance::Build() {
   UIBonusJumpMode = ::UIBonusJumpMode::Build(safeArea)->uiAnim;
   uiReviveJump = UIReviveJumpModeController::Build(safeArea)->uiAnim;
   UILevelOverJumpMode = UIJumpBadController::Build(safeArea)->uiAnim;
-  UIWaitSPCity = Shell(safeArea, "UIWaitSPCity");
-  UIX2Coins = Shell(safeArea, "UIX2Coins");
-  UIX3Coins = Shell(safeArea, "UIX3Coins");
+  CityEndScreens city = BuildCityEndScreens(safeArea);
+  UIWaitSPCity = city.wait;
+  UIX2Coins = city.x2;
+  UIX3Coins = city.x3;
 
   PausePanels pause = BuildPausePanels(safeArea);
   uiPauseRamp = pause.ramp;
@@ -236,8 +224,7 @@ void UIInstance::ShowPause() {
 }
 
 void UIInstance::ShowRewardPopupSpecialCityMode() {
-  // The special city's coin offers come with its HUD; until then its shell says so.
-  ShowPanel(UIX2Coins);
+  if (GameplayHud* hud = GameplayHud::Instance()) hud->ShowRewardPopup();
 }
 
 void UIInstance::ShowComingSoon(const std::string& what, std::function<void()> onClosed) {

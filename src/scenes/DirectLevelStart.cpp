@@ -1,5 +1,10 @@
 #include "scenes/DirectLevelStart.h"
 
+#include "gameplay/city/SpecialCityGamePlayScene.h"
+#include "menus/CityAutopilot.h"
+#include "menus/UIInstance.h"
+#include "Base/UIAnim.h"
+
 #include "data/GameDataManager.h"
 #include "data/UserDataManager.h"
 #include "flow/LevelLoadFailure.h"
@@ -8,7 +13,9 @@
 #include "gameplay/level/Autopilot.h"
 #include "gameplay/level/LevelScenes.h"
 #include "Base/UIAnim.h"
+#include "menus/LanguagePopup.h"
 #include "menus/MainMenuInstance.h"
+#include "menus/SettingsPanel.h"
 #include "menus/UIInstance.h"
 #include "platform/app/Runner.h"
 #include "platform/core/GameObject.h"
@@ -41,6 +48,11 @@ class DirectLevelStarter : public Component {
              SceneHelper::isLoaded() && !SceneManager::HasPendingOperations();
     });
     co_await WaitForSecondsRealtime(0.5);
+    LeaveTheMenu();
+    if (request.sceneName == SceneNames::SpecialCityLevel) {
+      StartCity();
+      co_return;
+    }
     if (!DirectLevelStart::IsLevelOpen(season, level)) {
       if (!request.unlockAll) {
         RequestExit(2, "level " + request.sceneName +
@@ -50,10 +62,33 @@ class DirectLevelStarter : public Component {
       Log::Warning(std::string(TAG) + request.sceneName + " is locked; opened with --unlock-all");
     }
     if (request.autoplay) gameObject()->AddComponent<Autopilot>()->quitAfterComplete = 1;
-    // As the menu's Play does: the menu bar and the showroom give way to the level.
-    if (MainMenuInstance* room = MainMenuInstance::instance()) room->ActiveGarage(false);
-    if (UIInstance* ui = UIInstance::instance(); ui && ui->MainMenuUI) ui->MainMenuUI->Hide();
     PlayRampLevel(request.sceneName);
+  }
+
+  // As the menu's Play does: the menu bar and the showroom give way to the level, and the first
+  // start's language choice (already asked once, so never again) does not stay over it.
+  static void LeaveTheMenu() {
+    if (MainMenuInstance* room = MainMenuInstance::instance()) room->ActiveGarage(false);
+    if (UIInstance* ui = UIInstance::instance(); ui && ui->MainMenuUI) ui->MainMenuUI->Hide({}, true);
+    if (PopupSelectLanguageController* language = SettingsScreens::LanguageIfBuilt(); language && language->anim)
+      language->anim->Hide();
+  }
+
+  // The special city: its mode must be open (or --unlock-all); the bot drives one run.
+  void StartCity() {
+    UserDataManager* progress = UserDataManager::HasInstance() ? UserDataManager::Instance() : nullptr;
+    if (!progress || !progress->IsGameModeUnlocked(Base::Tallowin::ModeData::ModeType::SpecialCity)) {
+      if (!request.unlockAll) {
+        RequestExit(2, "the special city is locked in this profile; finish 5 levels first, or pass --unlock-all");
+        return;
+      }
+      Log::Warning(std::string(TAG) + "the special city is locked; opened with --unlock-all");
+    }
+    if (request.autoplay) {
+      gameObject()->AddComponent<Autopilot>()->quitAfterComplete = 1;
+      gameObject()->AddComponent<CityAutopilot>();
+    }
+    PlaySpecialCity();
   }
 };
 
@@ -88,7 +123,8 @@ bool DirectLevelStart::IsLevelOpen(int season, int level) {
 
 bool DirectLevelStart::Arm(const Request& request) {
   int season = 0, level = 0;
-  if (!ParseRampLevelScene(request.sceneName, season, level)) {
+  const bool city = request.sceneName == SceneNames::SpecialCityLevel;
+  if (!city && !ParseRampLevelScene(request.sceneName, season, level)) {
     RequestExit(2, request.sceneName + " is not a ramp level scene (SS<season>_LV<level>, e.g. SS0_LV0)");
     return false;
   }

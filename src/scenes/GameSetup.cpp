@@ -2,6 +2,7 @@
 
 #include "ads/AdsManager.h"
 #include "data/CatalogLoader.h"
+#include "gameplay/city/SpecialCityGamePlayScene.h"
 #include "gameplay/jump/JumpScenes.h"
 #include "gameplay/level/Autopilot.h"
 #include "gameplay/level/LevelScenes.h"
@@ -29,6 +30,7 @@ bool GameSetup::RegisterGame(std::string& error) {
   SceneManager::SetBuildScene(kInterfaceScene, "Interface", StartScenes::BuildInterface);
   RegisterJumpScenes(RegisterLevelScenes(kInterfaceScene + 1, *catalog), *catalog);
   Autopilot::chooseDriverAndGetIn = ChooseFirstDriverAndGetIn;
+  RegisterCityScenes();
   AdsManager::RegisterTemplate();
   PresentationSetup::Connect();
 

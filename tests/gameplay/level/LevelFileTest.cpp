@@ -7,6 +7,8 @@
 #include <string>
 
 #include <gtest/gtest.h>
+
+#include "gameplay/level/ShippedCourses.h"
 #include <nlohmann/json.hpp>
 
 #include "flow/SceneHelper.h"
@@ -227,7 +229,7 @@ TEST_P(ShippedLevel, KeepsTheStartFinishAndPathConventions) {
     EXPECT_GT(sp.position.y, level.outZones[0].position.y + level.outZones[0].size.y) << "save points above it";
 }
 
-INSTANTIATE_TEST_SUITE_P(Content, ShippedLevel, ::testing::ValuesIn(LevelLoader::ShippedLevels()),
+INSTANTIATE_TEST_SUITE_P(Content, ShippedLevel, ::testing::ValuesIn(ShippedRampCourses()),
                          [](const auto& info) { return info.param; });
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "gameplay/level/ShippedCourses.h"
 #include "gameplay/level/BoostSpeedController.h"
 #include "gameplay/level/CollectableItemController.h"
 #include "gameplay/level/LevelFile.h"
@@ -82,7 +83,7 @@ TEST(LevelThemeChoice, AnUnknownOrMistypedThemeNamesTheFieldAndTheChoices) {
 }
 
 TEST(LevelThemeChoice, ShippedSeasonsHaveTheirLooks) {
-  for (const std::string& scene : LevelLoader::ShippedLevels()) {
+  for (const std::string& scene : ShippedRampCourses()) {
     LevelFile level = LevelLoader::Load(scene);
     LevelTheme expected = scene.rfind("SS1_", 0) == 0 ? LevelTheme::Sunset : LevelTheme::Day;
     EXPECT_EQ(level.theme, expected) << scene;
@@ -264,7 +265,7 @@ TEST_P(ShippedScenery, IsTheSameEveryTimeAndKeepsOffTheCourse) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Content, ShippedScenery, ::testing::ValuesIn(LevelLoader::ShippedLevels()),
+INSTANTIATE_TEST_SUITE_P(Content, ShippedScenery, ::testing::ValuesIn(ShippedRampCourses()),
                          [](const auto& info) { return info.param; });
 
 TEST(SceneryPlacement, EachLevelHasItsOwnLayout) {

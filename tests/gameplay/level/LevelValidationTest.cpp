@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include "gameplay/level/ShippedCourses.h"
+
 #include "gameplay/GameplayManagerBase.h"
 #include "gameplay/level/BoostSpeedController.h"
 #include "gameplay/level/CollectableItemController.h"
@@ -103,7 +105,7 @@ TEST_P(LevelValidation, BotFinishesLevel) {
   EXPECT_NE(progress->GetUserRampLevelData(season, level), nullptr) << "the result is stored";
 }
 
-INSTANTIATE_TEST_SUITE_P(ShippedLevels, LevelValidation, ::testing::ValuesIn(LevelLoader::ShippedLevels()),
+INSTANTIATE_TEST_SUITE_P(ShippedLevels, LevelValidation, ::testing::ValuesIn(ShippedRampCourses()),
                          [](const auto& info) { return info.param; });
 
 }  // namespace
