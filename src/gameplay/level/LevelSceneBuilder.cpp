@@ -79,6 +79,7 @@ void BuildEnvironment(const LevelFile& level) {
   RenderSettings::fogColor = level.skyHorizon;
   RenderSettings::fogStart = level.fogStart;
   RenderSettings::fogEnd = level.fogEnd;
+  RenderSettings::cloudCover = 0.4f;
   GameObject* env = Group("Environment");
   GameObject* sun = GameObject::Create("Sun", &env->transform());
   sun->transform().SetRotation(glm::quat(glm::radians(glm::vec3(50, -30, 0))));
@@ -95,6 +96,7 @@ void BuildTrack(const LevelFile& level) {
     go->transform().SetRotation(glm::quat(glm::radians(b.rotation)));
     auto* r = go->AddComponent<MeshRenderer>();
     r->color = glm::vec4(b.color, 1);
+    r->isStatic = true;
     if (ramp) {
       // Wedges stand on their origin; the collider is the same mesh.
       r->mesh = Mesh::Wedge(b.size);

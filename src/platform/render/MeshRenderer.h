@@ -21,6 +21,9 @@ class MeshRenderer : public Component {
   bool unlit = false;
   bool doubleSided = false;  // draw back faces too (open meshes made from triangles)
   float gridSpacing = 0;     // > 0 draws faint world-space lines this many metres apart (ground)
+  // Never moves once the level is built: merged into one draw with the other static geometry of
+  // the same look nearby (level blocks, ramps, scenery). Moving it afterwards is not shown.
+  bool isStatic = false;
   // Material: the base colour texture is sampled at the mesh's uvs (times `color`); metallic
   // and roughness shape the sun's highlight; emissive adds light of its own (lamps, glow).
   std::shared_ptr<Texture> baseColorTexture;
@@ -75,4 +78,14 @@ struct RenderSettings {
   static inline glm::vec3 defaultSunColor{1, 0.97f, 0.9f};
   // Sun shadows cover this many metres in front of the camera; 0 turns them off.
   static inline float shadowDistance = 90;
+  // Clouds over the sky: the share of the sky they cover (0 clear, the default, .. 1 overcast), their colour
+  // in full sun, the size of one cloud (about, metres across at cloud height) and how fast they
+  // drift (metres per second along +X).
+  static inline float cloudCover = 0;
+  static inline glm::vec3 cloudColor{1, 1, 1};
+  static inline float cloudSize = 900;
+  static inline float cloudSpeed = 6;
+  // The sun's disc (angular size against the default) and the strength of the glow around it.
+  static inline float sunSize = 1;
+  static inline float sunGlow = 1;
 };
