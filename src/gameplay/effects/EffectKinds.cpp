@@ -17,7 +17,7 @@ ParticleKind Kind(const char* name, int capacity, float lifetime, glm::vec4 from
 
 EffectKinds Register() {
   EffectKinds e{};
-  ParticleKind flame = Kind("nitro flame", 240, 0.22f, {0.55f, 0.75f, 1.0f, 0.9f}, {1.0f, 0.45f, 0.1f, 0}, 0.45f, 0.15f);
+  ParticleKind flame = Kind("nitro flame", 240, 0.25f, {0.5f, 0.7f, 1.0f, 1}, {1.0f, 0.45f, 0.12f, 0}, 0.7f, 0.3f);
   flame.additive = true;
   e.nitroFlame = ParticleSystem::Register(flame);
 
@@ -36,7 +36,7 @@ EffectKinds Register() {
   skid.soft = false;
   e.skidMark = ParticleSystem::Register(skid);
 
-  ParticleKind dust = Kind("dust", 220, 1.3f, {0.66f, 0.58f, 0.46f, 0.6f}, {0.7f, 0.64f, 0.54f, 0}, 0.6f, 2.8f);
+  ParticleKind dust = Kind("dust", 220, 1.4f, {0.7f, 0.62f, 0.5f, 0.8f}, {0.74f, 0.68f, 0.58f, 0}, 1.0f, 3.6f);
   dust.gravity = {0, -1.0f, 0};
   dust.drag = 2.2f;
   e.dust = ParticleSystem::Register(dust);

@@ -37,7 +37,10 @@ void CarChaseCamera::SetCar(CarController* car) {
 
 void CarChaseCamera::UpdateState(float dt) {
   // The chase follows from where it would be without the shake, which is then put on top.
-  state_.position -= shakeOffset_;
+  if (shakeOffset_ != glm::vec3(0)) {
+    state_.position -= shakeOffset_;
+    transform().SetPosition(state_.position);  // a camera placed by its transform reads it back
+  }
   if (snap_) shake.Reset();
   VirtualCamera::UpdateState(dt);
   glm::vec3 local = shake.Step(dt);

@@ -30,10 +30,14 @@ const ParticleKind& ParticleSystem::kind(KindId id) {
 
 void ParticleSystem::SetActive(bool on) {
   active_ = on;
-  if (!on) Clear();
-  for (Pool& p : pools_)
-    if (on && p.items.size() < static_cast<std::size_t>(p.kind.capacity))
+  Clear();
+  // Storage only while a window shows the particles; it is made once when turned on.
+  for (Pool& p : pools_) {
+    if (!on)
+      std::vector<Particle>().swap(p.items);
+    else if (p.items.size() < static_cast<std::size_t>(p.kind.capacity))
       p.items.resize(static_cast<std::size_t>(p.kind.capacity));
+  }
 }
 
 void ParticleSystem::SetBudget(float share) {

@@ -48,6 +48,7 @@ class ParticleSystem {
   static int kindCount();
   static const ParticleKind& kind(KindId id);
 
+  // On: every pool gets its storage (once); off: the particles and the storage go.
   static void SetActive(bool on);
   static bool active() { return active_; }
   // The share (0..1) of each pool that may be in use: the quality's effect count.
@@ -71,8 +72,7 @@ class ParticleSystem {
 
   static int count(KindId id);
   static const Particle* particles(KindId id);
-  // The particles the pool has room for: 0 until the system is first turned on, then its
-  // capacity, never more.
+  // The particles the pool has room for: its capacity while the system is on, else 0.
   static std::size_t poolSize(KindId id);
 
   // The generator for spreads: seeded, the same sequence for the same seed.

@@ -310,7 +310,7 @@ void main() {
     side /= max(length(side), 1e-5);
     p += side * (c.x * r * 0.35) + along * (c.y * (r + speed * 0.03));
   } else if (uMode == 2) {
-    vec3 x = vec3(aAxis.x, 0.0, aAxis.y), z = vec3(-aAxis.y, 0.0, aAxis.x);
+    vec3 x = vec3(aAxis.x, 0.0, -aAxis.y), z = vec3(aAxis.y, 0.0, aAxis.x);  // across, along
     p += x * (c.x * r * 0.6) + z * (c.y * r * 1.5);
   } else {
     p += (uCameraRight * c.x + uCameraUp * c.y) * r;
