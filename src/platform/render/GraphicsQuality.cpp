@@ -6,16 +6,16 @@ namespace {
 void SetWorldDetail(GraphicsQuality& q, QualityLevel level) {
   switch (level) {
     case QualityLevel::Low:
-      q.drawDistance = 400, q.effectBudget = 0.4f, q.sceneryDensity = 0.5f;
+      q.drawDistance = 600, q.effectBudget = 0.4f, q.sceneryDensity = 0.5f;
       break;
     case QualityLevel::Medium:
-      q.drawDistance = 550, q.effectBudget = 0.6f, q.sceneryDensity = 0.7f;
+      q.drawDistance = 800, q.effectBudget = 0.6f, q.sceneryDensity = 0.7f;
       break;
     case QualityLevel::High:
-      q.drawDistance = 800, q.effectBudget = 0.8f, q.sceneryDensity = 0.85f, q.detailedClouds = true;
+      q.drawDistance = 1000, q.effectBudget = 0.8f, q.sceneryDensity = 0.85f, q.detailedClouds = true;
       break;
     case QualityLevel::Ultra:
-      q.drawDistance = 1200, q.effectBudget = 1, q.sceneryDensity = 1, q.detailedClouds = true;
+      q.drawDistance = 1500, q.effectBudget = 1, q.sceneryDensity = 1, q.detailedClouds = true;
       break;
   }
 }

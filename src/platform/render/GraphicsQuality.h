@@ -25,7 +25,7 @@ struct GraphicsQuality {
   // rasteriser than testing every pixel after the opaque pass, which is what a GPU prefers.
   bool skyFirst = true;
   // Metres from the camera beyond which nothing is drawn; the fog closes in before it.
-  float drawDistance = 400;
+  float drawDistance = 600;
   // Share (0..1) of each effect's particle pool in use: smoke, sparks, confetti thin out below 1.
   float effectBudget = 0.4f;
   // Share (0..1) of the optional scenery (trees, rocks, crowds) a level places; what it leaves

@@ -132,6 +132,8 @@ void main() {
   vec3 n = normalize(vNormal);
   if (!gl_FrontFacing) n = -n;
   vec3 base = uColor.rgb * vColor;
+  vec3 toCamera = uCameraPos - vWorld;
+  float cameraDistance = length(toCamera);  // shared by the highlight and the fog
 #if TEXTURED
   // Colour textures are stored as sRGB and filtered as light; the scene's colours are kept in
   // display space, which the square root, bent a little, comes within 1 % of.
@@ -148,7 +150,7 @@ void main() {
   sun *= SunShadow();
 #endif
   vec3 ambient = mix(uGroundAmbient, uSkyAmbient, n.y * 0.5 + 0.5);
-  vec3 view = normalize(uCameraPos - vWorld);
+  vec3 view = toCamera / max(cameraDistance, 1e-4);
   vec3 h = normalize(view - uSunDir);
   float x = max(dot(n, h), 0.0);
 #if MATERIAL
@@ -169,7 +171,7 @@ void main() {
 #endif
   color += uEmissive;
 #if FOG
-  float f = (distance(vWorld, uCameraPos) - uFogRange.x) / max(uFogRange.y - uFogRange.x, 1e-3);
+  float f = (cameraDistance - uFogRange.x) / max(uFogRange.y - uFogRange.x, 1e-3);
   color = mix(color, uFogColor, clamp(f, 0.0, 1.0));
 #endif
   fragColor = vec4(color, uColor.a);
