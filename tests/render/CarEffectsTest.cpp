@@ -6,6 +6,7 @@
 
 #include "gameplay/effects/CarEffects.h"
 #include "gameplay/effects/EffectKinds.h"
+#include "gameplay/effects/GlowEmitter.h"
 #include "gameplay/vehicles/CameraControllers.h"
 #include "platform/app/DesktopHost.h"
 #include "platform/camera/CameraBrain.h"
@@ -137,6 +138,28 @@ TEST_F(CarEffectsWindowTest, NitroDriftAndLandingEachShowTheirEffect) {
   int sparks = Alive(k.spark);
   rig.car->onImpact.Invoke(15.0f);
   EXPECT_GT(Alive(k.spark), sparks + 10);
+  ParticleSystem::Clear();
+}
+
+TEST_F(CarEffectsWindowTest, AGlowRisesOverItsAreaAtItsRate) {
+  ParticleSystem::Clear();
+  GameObject* pad = GameObject::Create("pad");
+  pad->transform().SetPosition({10, 0, 5});
+  GlowEmitter* glow = GlowEmitter::Attach(pad, {4, 0.05f, 6}, {1, 0.5f, 0.1f});
+  EXPECT_FLOAT_EQ(glow->rate, 24.0f) << "one a second per square metre";
+  const auto id = EffectKinds::Get().glow;
+  Drive(0.5f);  // shorter than a glow particle lives: none has died yet
+  EXPECT_NEAR(ParticleSystem::count(id), 12, 1);
+  for (int i = 0; i < ParticleSystem::count(id); ++i) {
+    glm::vec3 p = ParticleSystem::particles(id)[i].position;
+    EXPECT_LE(std::abs(p.x - 10), 2.0f + 0.5f);
+    EXPECT_LE(std::abs(p.z - 5), 3.0f + 0.5f);
+    EXPECT_GE(p.y, 0.0f) << "rising from the pad";
+  }
+  ParticleSystem::SetBudget(0.5f);
+  ParticleSystem::Clear();
+  Drive(0.5f);
+  EXPECT_NEAR(ParticleSystem::count(id), 6, 1) << "the effect budget thins it";
   ParticleSystem::Clear();
 }
 

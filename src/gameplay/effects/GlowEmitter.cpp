@@ -1,8 +1,19 @@
 #include "gameplay/effects/GlowEmitter.h"
 
+#include <algorithm>
+
 #include "gameplay/effects/EffectKinds.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Time.h"
+
+GlowEmitter* GlowEmitter::Attach(GameObject* go, glm::vec3 size, glm::vec3 color) {
+  auto* glow = go->AddComponent<GlowEmitter>();
+  glow->area = {size.x * 0.5f, 0.15f, size.z * 0.5f};
+  glow->color = color;
+  // About one particle a second per square metre, so big and small pads look as dense.
+  glow->rate = std::clamp(size.x * size.z, 4.0f, 40.0f);
+  return glow;
+}
 
 void GlowEmitter::LateUpdate() {
   if (!ParticleSystem::active()) return;

@@ -6,6 +6,8 @@
 
 #include "platform/core/Component.h"
 
+class GameObject;
+
 class GlowEmitter : public Component {
  public:
   glm::vec3 color{0.3f, 0.8f, 1.0f};
@@ -13,6 +15,9 @@ class GlowEmitter : public Component {
   float rate = 14;       // particles per second at the full effect budget
   float size = 1;        // times the glow's particle size
   float rise = 0.8f;     // m/s upwards
+
+  // A glow over a flat area `size` across (x, z) at the object's floor, in `color`.
+  static GlowEmitter* Attach(GameObject* go, glm::vec3 size, glm::vec3 color);
 
   void LateUpdate() override;
   std::string_view TypeName() const override { return "GlowEmitter"; }

@@ -4,6 +4,7 @@
 
 #include <glm/gtc/quaternion.hpp>
 
+#include "gameplay/effects/GlowEmitter.h"
 #include "gameplay/level/BoostSpeedController.h"
 #include "gameplay/level/CameraZoneControllers.h"
 #include "gameplay/level/CollectableItemController.h"
@@ -305,6 +306,7 @@ GameObject* LevelSceneBuilder::Build(const LevelFile& level) {
     GameObject* go = VolumeObject("BoostPad " + std::to_string(index++), &pads->transform(), v);
     Visual("Pad", &go->transform(), Mesh::Box({v.size.x, 0.05f, v.size.z}), {1, 0.45f, 0.05f}, {0, 0.03f, 0})
         ->GetComponent<MeshRenderer>()->unlit = true;
+    GlowEmitter::Attach(go, v.size, {1, 0.55f, 0.15f});
     go->AddComponent<BoostSpeedController>();
   }
 

@@ -216,13 +216,13 @@ vec2 Cloud(vec3 dir) {
   vec2 p = (dir.xz / (dir.y + 0.12) * 1000.0 + uCloud.zw) / uCloud.y;
   float n = Noise(p) * 0.55 + Noise(p * 2.3 + 17.0) * 0.3 + Noise(p * 5.1 + 3.0) * 0.15;
   float edge = 1.0 - uCloud.x;
-  float c = smoothstep(edge - 0.08, edge + 0.2, n) * smoothstep(0.01, 0.2, dir.y);
+  float c = smoothstep(edge - 0.08, edge + 0.2, n) * smoothstep(0.0, 0.12, dir.y);
   return vec2(c, clamp((n - edge) * 2.5, 0.0, 1.0));
 }
 vec3 WithCloud(vec3 sky, vec3 dir, vec3 sunColor, vec3 sunDir) {
   vec2 c = Cloud(dir);
   float lit = 0.8 + 0.2 * max(dot(dir, -sunDir), 0.0);
-  vec3 cloud = uCloudColor * mix(vec3(1.0), vec3(0.72, 0.74, 0.8), c.y) * lit + sunColor * 0.08;
+  vec3 cloud = uCloudColor * mix(vec3(1.0), vec3(0.66, 0.68, 0.75), c.y) * lit + sunColor * 0.08;
   return mix(sky, cloud, c.x * 0.92);
 }
 )";
