@@ -90,7 +90,9 @@ class GarageTest : public MenuFixture {
 
 TEST_F(GarageTest, EveryShippedCarAndDriverShowsExactlyTheActionButtonOfHowItIsHad) {
   for (ItemType type : {ItemType::Car, ItemType::Character}) {
-    if (type == ItemType::Character) ASSERT_TRUE(Press("ButtonTabDrivers"));
+    if (type == ItemType::Character) {
+      ASSERT_TRUE(Press("ButtonTabDrivers"));
+    }
     Frames(2);
     for (const BaseItemData* item : Garage::CatalogueItems(type)) {
       Choose(item->id);

@@ -45,6 +45,33 @@ TEST(GraphicsQualityTest, ARealGpuGetsTheFullLookAtEveryLevel) {
   }
 }
 
+TEST(GraphicsQualityTest, EveryKnobGrowsOrHoldsFromLowToUltraOnBothKindsOfGpu) {
+  for (bool software : {true, false}) {
+    for (int i = 1; i < 4; ++i) {
+      GraphicsQuality lo = GraphicsQuality::For(kLevels[i - 1], software), hi = GraphicsQuality::For(kLevels[i], software);
+      std::string at = std::string(GraphicsQuality::Name(kLevels[i])) + (software ? " (software)" : " (GPU)");
+      EXPECT_GE(hi.msaaSamples, lo.msaaSamples) << at;
+      EXPECT_GE(hi.fxaa || hi.msaaSamples > 1, lo.fxaa || lo.msaaSamples > 1) << at << ": smoothing stays once on";
+      EXPECT_GE(hi.renderScale, lo.renderScale) << at;
+      EXPECT_GE(hi.shadowMapSize, lo.shadowMapSize) << at;
+      EXPECT_GE(hi.shadowTaps, lo.shadowTaps) << at;
+      EXPECT_LE(hi.shadowInterval, lo.shadowInterval) << at;
+      EXPECT_GE(hi.shadowDistance, lo.shadowDistance) << at;
+      EXPECT_GT(hi.drawDistance, lo.drawDistance) << at;
+      EXPECT_GT(hi.effectBudget, lo.effectBudget) << at;
+      EXPECT_GT(hi.sceneryDensity, lo.sceneryDensity) << at;
+      EXPECT_GE(hi.detailedClouds, lo.detailedClouds) << at;
+    }
+    GraphicsQuality low = GraphicsQuality::For(QualityLevel::Low, software);
+    GraphicsQuality ultra = GraphicsQuality::For(QualityLevel::Ultra, software);
+    EXPECT_GT(low.effectBudget, 0.0f) << "effects show at every level";
+    EXPECT_GT(low.sceneryDensity, 0.0f) << "every level has scenery";
+    EXPECT_FLOAT_EQ(ultra.effectBudget, 1.0f);
+    EXPECT_FLOAT_EQ(ultra.sceneryDensity, 1.0f);
+    EXPECT_GE(low.drawDistance, 300.0f) << "the course ahead stays in view";
+  }
+}
+
 TEST(GraphicsQualityTest, TheRendererTakesAPresetWholeWithoutAContext) {
   GraphicsQuality keep = Renderer::quality();
   GraphicsQuality ultra = GraphicsQuality::For(QualityLevel::Ultra, true);

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Whole-process figures of the game: run each several times, print median and range.
 
-  rendered    frame rate in a level, in a window (the bot drives SS0_LV0)
+  rendered    frame rate in a level, in a window (the bot drives SS0_LV0), at each --quality
+  passes      where a rendered frame's time goes, pass by pass (--pass-timing), at each --quality
   headless    simulated seconds per wall second of a headless bot run, start to exit
   level       the same, counting only the frames after the level started
   mem-headless / mem-window   peak resident memory of one level
@@ -10,11 +11,12 @@
 
 Needs: python3, the built game (build/bin/airtime), and for the window figures Xvfb and Mesa
 (llvmpipe), both installed by scripts/install-deps.sh. Rendered figures run on two cores
-(`taskset -c 2,3`, LP_NUM_THREADS=2) the way the goals are stated.
+(`taskset -c 0,1` unless --cores says otherwise, LP_NUM_THREADS=2) the way the goals are stated.
 
   tools/perf/report.py                      # every figure, 5 runs each
   tools/perf/report.py --runs 3 headless level
   tools/perf/report.py --binary /other/bin/airtime rendered
+  tools/perf/report.py --quality 1,2,3,4 rendered passes   # each quality level, Low to Ultra
 """
 import argparse
 import json
@@ -92,7 +94,7 @@ class Game:
         return env
 
     def pinned(self, cmd):
-        return ["taskset", "-c", "2,3"] + cmd if shutil.which("taskset") else cmd
+        return ["taskset", "-c", self.cores] + cmd if shutil.which("taskset") else cmd
 
 
 def frames_of(text):
@@ -135,19 +137,29 @@ def game_frames(game):
     return _frames_cache[game.binary]
 
 
-def rendered_fps(game, runs, first, last):
+def rendered_log(game, *extra):
+    """The log of one uncapped window bot run of the level."""
+    log = os.path.join(game.tmp, "rendered.log")
+    run(game.pinned(game.cmd("--autoplay", "--start-level", LEVEL, "--fps-cap", "0", "--frames",
+                             str(game.window_frames), "--log-file", log, *extra, window=True)), env=game.window_env())
+    with open(log) as f:
+        text = f.read()
+    os.remove(log)
+    return text
+
+
+def quality_flags(quality):
+    return ["--quality", str(quality)] if quality else []
+
+
+def rendered_fps(game, runs, first, last, quality=None):
     """The game logs the rate of its frames drawn from a camera; older builds do not, and are
     measured by the wall time between two run lengths instead."""
     out = []
     env = game.window_env()
     for _ in range(runs):
         if game.fps_cap:
-            log = os.path.join(game.tmp, "rendered.log")
-            run(game.pinned(game.cmd("--autoplay", "--start-level", LEVEL, "--fps-cap", "0", "--frames", "3500",
-                                     "--log-file", log, window=True)), env=env)
-            with open(log) as f:
-                text = f.read()
-            os.remove(log)
+            text = rendered_log(game, *quality_flags(quality))
             marker = "frames with a 3D scene at "
             if marker not in text:
                 raise RuntimeError("the window run logged no rendered frames")
@@ -158,6 +170,22 @@ def rendered_fps(game, runs, first, last):
         w2, _, _ = run(game.pinned(game.cmd(*extra, "--frames", str(last), window=True)), env=env)
         out.append((last - first) / max(w2 - w1, 1e-6))
     return out
+
+
+def pass_times(game, runs, quality=None):
+    """Mean milliseconds of each render pass per run, from the game's --pass-timing line
+    ("Render passes: shadow 1.20 ms, opaque 5.10 ms, ...")."""
+    per_pass = {}
+    for _ in range(runs):
+        text = rendered_log(game, "--pass-timing", *quality_flags(quality))
+        lines = [l for l in text.splitlines() if "Render passes: " in l]
+        if not lines:
+            raise RuntimeError("the window run logged no pass timings")
+        body = lines[-1].split("Render passes: ")[1].split(";")[0]
+        for item in body.split(","):
+            name, ms = item.split()[0], float(item.split()[1])
+            per_pass.setdefault(name, []).append(ms)
+    return per_pass
 
 
 def peak_memory(game, runs, window):
@@ -249,10 +277,17 @@ def main():
     p.add_argument("--display", default=os.environ.get("DISPLAY", ":0"))
     p.add_argument("--first", type=int, default=150, help="older builds: frames before the measured stretch")
     p.add_argument("--last", type=int, default=600, help="older builds: frame that ends the measured stretch")
+    p.add_argument("--frames", type=int, default=3500, help="frames of each rendered run")
+    p.add_argument("--cores", default="0,1", help="the two cores rendered runs are pinned to")
+    p.add_argument("--quality", default="", help="graphics quality levels for the rendered figures, e.g. 1,4 "
+                   "(default: the game's own default)")
     a = p.parse_args()
     game = Game(a.binary, a.display)
+    game.cores = a.cores
+    qualities = [int(q) for q in a.quality.split(",") if q.strip()] or [None]
+    names = {None: "default", 1: "Low", 2: "Medium", 3: "High", 4: "Ultra"}
     game.fps_cap = supports_fps_cap(a.binary)
-    game.window_frames = 3500 if game.fps_cap else a.last
+    game.window_frames = a.frames if game.fps_cap else a.last
     try:
         figures = set(a.figures)
         if figures & {"headless", "level"}:
@@ -266,9 +301,12 @@ def main():
                       ("headless bot run, level frames only", value, "x", min(spread), max(spread), a.runs, ">= 1000"))
         if "mem-headless" in figures:
             show("peak memory headless, one level", peak_memory(game, a.runs, False), "MB", "<= 40 MB")
-        if "rendered" in figures:
-            show("rendered frame rate in a level (1280x720)", rendered_fps(game, a.runs, a.first, a.last), "fps",
-                 ">= 60 fps")
+        for q in qualities if "rendered" in figures else []:
+            show("rendered frame rate in a level (1280x720), %s" % names.get(q, q),
+                 rendered_fps(game, a.runs, a.first, a.last, q), "fps", ">= 60 fps")
+        for q in qualities if "passes" in figures else []:
+            for name, values in pass_times(game, a.runs, q).items():
+                show("  %s pass, %s (ms per frame)" % (name, names.get(q, q)), values, "ms", "-")
         if "mem-window" in figures:
             show("peak memory in a window, one level", peak_memory(game, a.runs, True), "MB", "<= 150 MB")
         if "startup" in figures:

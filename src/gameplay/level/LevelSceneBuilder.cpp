@@ -6,6 +6,7 @@
 
 #include <glm/gtc/quaternion.hpp>
 
+#include "gameplay/effects/GlowEmitter.h"
 #include "gameplay/level/BoostSpeedController.h"
 #include "gameplay/level/CameraZoneControllers.h"
 #include "gameplay/level/CollectableItemController.h"
@@ -159,6 +160,7 @@ void BuildScenery(const LevelContext& c) {
     r->color = glm::vec4(1);
     // The ground they stand on is drawn unlit, so their shadows would fall on nothing.
     r->castShadows = false;
+    r->isStatic = true;  // merged with its neighbours into a few draws
   }
 }
 
@@ -174,6 +176,7 @@ void BuildTrack(const LevelContext& c) {
     auto* r = go->AddComponent<MeshRenderer>();
     // The supports reach the floor in the deck's own space.
     const float floor = c.course.floorY - b.position.y;
+    r->isStatic = true;
     if (ramp) {
       // Wedges stand on their origin; the collider is the plain wedge.
       auto wedge = Mesh::Wedge(b.size);
@@ -420,6 +423,7 @@ GameObject* LevelSceneBuilder::Build(const LevelFile& level, const std::function
     r->castShadows = false;
     auto* boost = go->AddComponent<BoostSpeedController>();
     if (c.visuals) {
+      GlowEmitter::Attach(go, v.size, {1, 0.55f, 0.15f});
       auto* glow = go->AddComponent<BoostPadGlow>();
       glow->renderer = r;
       glow->pad = boost;

@@ -2,8 +2,46 @@
 
 #include <algorithm>
 
+#include "platform/camera/CarChaseCamera.h"
 #include "platform/camera/FreeLookCamera.h"
 #include "platform/core/Log.h"
+#include "platform/physics/Rigidbody.h"
+#include "platform/vehicle/CarController.h"
+
+// ---- the feel of speed ----------------------------------------------------------------------
+
+float CarCameraFeel::LandingShake(float fallSpeed) const {
+  return fallSpeed < minFallSpeed ? 0.0f : (fallSpeed - minFallSpeed) * shakePerFallSpeed + 0.03f;
+}
+
+CarChaseCamera* CarCameraFeel::ChaseCameraOf(CarController* car) {
+  if (!car) return nullptr;
+  for (VirtualCamera* cam : VirtualCamera::all())
+    if (auto* chase = dynamic_cast<CarChaseCamera*>(cam); chase && chase->car() == car) return chase;
+  return nullptr;
+}
+
+void CarCameraFeel::Start() {
+  car_ = GetComponent<CarController>();
+  if (CarController* c = car_.get()) impactToken_ = c->onImpact.Add([this](float speed) {
+    if (CarChaseCamera* cam = ChaseCameraOf(car_.get())) cam->shake.Kick(speed * shakePerImpact);
+  });
+}
+
+void CarCameraFeel::OnDestroy() {
+  if (CarController* c = car_.get(); c && impactToken_) c->onImpact.Remove(impactToken_);
+  impactToken_ = 0;
+}
+
+void CarCameraFeel::LateUpdate() {
+  CarController* car = car_.get();
+  if (!car) return;
+  Rigidbody* rb = car->rigidbody();
+  float fall = landing_.Step(car->isGrounded(), rb ? rb->velocity().y : 0.0f);
+  float shake = LandingShake(fall);
+  if (shake <= 0) return;
+  if (CarChaseCamera* cam = ChaseCameraOf(car)) cam->shake.Kick(shake);
+}
 
 // ---- virtual camera and brain ---------------------------------------------------------------
 

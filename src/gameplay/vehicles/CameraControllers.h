@@ -11,6 +11,7 @@
 
 #include <glm/glm.hpp>
 
+#include "gameplay/effects/LandingWatch.h"
 #include "platform/camera/CameraBrain.h"
 #include "platform/camera/StateDrivenCamera.h"
 #include "platform/camera/VirtualCamera.h"
@@ -39,6 +40,34 @@ class CameraBrainController : public Component {
   void SetBlendModeCM(int style, float blendTime);
   void SetBlendModeCM(CameraBlendStyle style, float blendTime);
   std::string_view TypeName() const override { return "CameraBrainController"; }
+};
+
+class CarChaseCamera;
+class CarController;
+
+// Makes the chase camera of its car feel fast: a small shake when the car lands hard, growing
+// with the speed it came down at, and a smaller one on a hard hit. (The chase camera itself
+// widens its lens with speed and while boosting.)
+class CarCameraFeel : public Component {
+ public:
+  float minFallSpeed = 3;        // m/s downwards at touch-down before anything shakes
+  float shakePerFallSpeed = 0.02f;  // metres of shake per m/s of fall above that
+  float shakePerImpact = 0.01f;  // metres per m/s into a hard hit
+
+  // The shake a landing at `fallSpeed` m/s gives (0 below `minFallSpeed`).
+  float LandingShake(float fallSpeed) const;
+  // The chase camera that follows `car`, or null.
+  static CarChaseCamera* ChaseCameraOf(CarController* car);
+
+  void Start() override;
+  void LateUpdate() override;
+  void OnDestroy() override;
+  std::string_view TypeName() const override { return "CarCameraFeel"; }
+
+ private:
+  Ref<CarController> car_;
+  int impactToken_ = 0;
+  LandingWatch landing_;
 };
 
 class AnimationController : public Component {

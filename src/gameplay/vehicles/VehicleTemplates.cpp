@@ -1,3 +1,4 @@
+#include "gameplay/effects/CarEffects.h"
 #include "gameplay/vehicles/VehicleTemplates.h"
 
 #include <array>
@@ -138,6 +139,7 @@ GameObject* BuildCatalogCar(int id) {
   windCtl->SetTarget(controller);
   car->AddComponent<CarAdsController>()->adsGO = adsMarker;
   car->AddComponent<CarSoundController>();
+  CarEffects::Attach(car);
   return car;
 }
 

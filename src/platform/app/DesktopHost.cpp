@@ -15,10 +15,12 @@
 #include "platform/core/Log.h"
 #include "platform/core/Resources.h"
 #include "platform/core/Screen.h"
+#include "platform/core/Time.h"
 #include "platform/input/Input.h"
 #include "platform/render/Camera.h"
 #include "platform/render/ImageConversion.h"
 #include "platform/render/MeshRenderer.h"
+#include "platform/render/ParticleSystem.h"
 #include "platform/render/PassTiming.h"
 #include "platform/render/PostEffects.h"
 #include "platform/render/RenderTarget.h"
@@ -321,7 +323,7 @@ bool DrawSceneInto(unsigned target, int w, int h, std::string& error) {
   if (!hs.scene.EnsureSize(sw, sh, q.msaaSamples, error)) return false;
   hs.scene.BindForDrawing();
   Renderer::DrawScene(Camera::current(), sw, sh);
-  PassTiming::Scope timing(RenderPass::Effects);
+  PassTiming::Scope timing(RenderPass::Post);
   if (q.fxaa) {
     hs.scene.Resolve();
     glBindFramebuffer(GL_FRAMEBUFFER, target);
@@ -361,6 +363,7 @@ bool DesktopHost::Open(int width, int height, const std::string& title, std::str
     return false;
   }
   h.software = IsSoftwareRenderer(reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
+  ParticleSystem::SetActive(true);  // effects show only in a window
   SetQualityLevel(h.quality);
   // Gamepads are optional: connected ones arrive as device-added events.
   h.padsStarted = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
@@ -422,6 +425,7 @@ void DesktopHost::Render() {
     return;
   }
   std::string error;
+  ParticleSystem::Update(Time::deltaTime());
   int w = Screen::width(), ht = Screen::height();
   unsigned target = 0;  // the window
   if (h.keepFrames) {
@@ -464,6 +468,7 @@ void DesktopHost::SetQualityLevel(QualityLevel level) {
   h.quality = level;
   GraphicsQuality q = GraphicsQuality::For(level, h.software);
   Renderer::SetQuality(q);
+  ParticleSystem::SetBudget(q.effectBudget);
 }
 
 QualityLevel DesktopHost::qualityLevel() { return H().quality; }
@@ -531,6 +536,7 @@ void DesktopHost::Close() {
     h.frame.Destroy();
     h.scene.Destroy();
     Renderer::Shutdown();
+    ParticleSystem::SetActive(false);
     SDL_GL_DeleteContext(h.context);
     h.context = nullptr;
   }

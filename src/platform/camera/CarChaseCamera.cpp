@@ -35,6 +35,21 @@ void CarChaseCamera::SetCar(CarController* car) {
   Snap();
 }
 
+void CarChaseCamera::UpdateState(float dt) {
+  // The chase follows from where it would be without the shake, which is then put on top.
+  if (shakeOffset_ != glm::vec3(0)) {
+    state_.position -= shakeOffset_;
+    transform().SetPosition(state_.position);  // a camera placed by its transform reads it back
+  }
+  if (snap_) shake.Reset();
+  VirtualCamera::UpdateState(dt);
+  glm::vec3 local = shake.Step(dt);
+  glm::quat r = state_.rotation;
+  shakeOffset_ = r * glm::vec3(1, 0, 0) * local.x + r * glm::vec3(0, 1, 0) * local.y + r * glm::vec3(0, 0, 1) * local.z;
+  state_.position += shakeOffset_;
+  transform().SetPositionAndRotation(state_.position, state_.rotation);
+}
+
 CameraState CarChaseCamera::Desired() {
   CarController* c = car_.get();
   Transform* target = follow();

@@ -4,6 +4,7 @@
 // (the nitro effect). It swings with the car's heading on the ground and holds a steady course in
 // the air, so the view does not tumble with the car. It snaps behind the car when the car is
 // transported (a respawn) and pulls in when scenery stands between it and the car.
+#include "platform/camera/CameraShake.h"
 #include "platform/camera/VirtualCamera.h"
 #include "platform/core/Event.h"
 
@@ -26,6 +27,10 @@ class CarChaseCamera : public VirtualCamera {
   // The colour-fringe effect of a boost; the renderer may tint the edges while it is on.
   bool colorFringe() const { return colorFringe_; }
   void SetColorFringe(bool on) { colorFringe_ = on; }
+  // A shake on top of the chasing (landings, crashes); it never moves the chase itself.
+  CameraShake shake;
+
+  void UpdateState(float dt) override;
 
   void OnDisable() override;
   ~CarChaseCamera() override;
@@ -41,4 +46,5 @@ class CarChaseCamera : public VirtualCamera {
   bool hasHeading_ = false;
   glm::vec3 heading_{0, 0, 1};  // smoothed flat direction the camera looks along
   bool colorFringe_ = false;
+  glm::vec3 shakeOffset_{0};  // world offset added to the last state
 };

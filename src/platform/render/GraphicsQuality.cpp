@@ -1,7 +1,30 @@
 #include "platform/render/GraphicsQuality.h"
 
+namespace {
+
+// The knobs every GPU shares: reach, effects and scenery grow with the level.
+void SetWorldDetail(GraphicsQuality& q, QualityLevel level) {
+  switch (level) {
+    case QualityLevel::Low:
+      q.drawDistance = 600, q.effectBudget = 0.4f, q.sceneryDensity = 0.5f;
+      break;
+    case QualityLevel::Medium:
+      q.drawDistance = 800, q.effectBudget = 0.6f, q.sceneryDensity = 0.7f;
+      break;
+    case QualityLevel::High:
+      q.drawDistance = 1000, q.effectBudget = 0.8f, q.sceneryDensity = 0.85f, q.detailedClouds = true;
+      break;
+    case QualityLevel::Ultra:
+      q.drawDistance = 1500, q.effectBudget = 1, q.sceneryDensity = 1, q.detailedClouds = true;
+      break;
+  }
+}
+
+}  // namespace
+
 GraphicsQuality GraphicsQuality::For(QualityLevel level, bool softwareGpu) {
   GraphicsQuality q;
+  SetWorldDetail(q, level);
   if (!softwareGpu) {
     // A real GPU: multisampling costs little, and its early depth test makes the sky cheapest
     // behind the opaque pass. Low already has the full look.

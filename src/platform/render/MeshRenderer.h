@@ -21,6 +21,9 @@ class MeshRenderer : public Component {
   bool unlit = false;
   bool doubleSided = false;  // draw back faces too (open meshes made from triangles)
   float gridSpacing = 0;     // > 0 draws faint world-space lines this many metres apart (ground)
+  // Never moves once the level is built: merged into one draw with the other static geometry of
+  // the same look nearby (level blocks, ramps, scenery). Moving it afterwards is not shown.
+  bool isStatic = false;
   // Material: the base colour texture is sampled at the mesh's uvs (times `color`); metallic
   // and roughness shape the sun's highlight; emissive adds light of its own (lamps, glow).
   std::shared_ptr<Texture> baseColorTexture;
@@ -75,10 +78,18 @@ struct RenderSettings {
   static inline glm::vec3 defaultSunColor{1, 0.97f, 0.9f};
   // Sun shadows cover this many metres in front of the camera; 0 turns them off.
   static inline float shadowDistance = 90;
-  // ---- Level look: set by the level's theme, read by the sky and by the quality levels ----
-  static inline float cloudCover = 0.35f;               // 0 clear .. 1 overcast
-  static inline glm::vec3 cloudColor{1, 1, 1};          // lit side of the clouds
+  // Clouds over the sky: the share of the sky they cover (0 clear, the default, .. 1 overcast), their colour
+  // in full sun, the size of one cloud (about, metres across at cloud height) and how fast they
+  // drift (metres per second along +X).
+  static inline float cloudCover = 0;
+  static inline glm::vec3 cloudColor{1, 1, 1};
+  static inline float cloudSize = 900;
+  static inline float cloudSpeed = 6;
+  // The sun's disc (angular size against the default) and the strength of the glow around it.
+  static inline float sunSize = 1;
+  static inline float sunGlow = 1;
   // Share of a level's scenery (trees, rocks, buildings, flags, stands) that is built: 1 is
-  // the full set, 0 none; the course and its props are never thinned.
+  // the full set, 0 none; the course and its props are never thinned. The graphics quality
+  // sets it in a window.
   static inline float sceneryDensity = 1;
 };

@@ -30,6 +30,7 @@ const char* PassTiming::Name(RenderPass pass) {
     case RenderPass::Sky: return "sky";
     case RenderPass::Transparent: return "transparent";
     case RenderPass::Effects: return "effects";
+    case RenderPass::Post: return "post";
     case RenderPass::Interface: return "interface";
     case RenderPass::Present: return "present";
     case RenderPass::Count: break;

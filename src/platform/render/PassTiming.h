@@ -4,7 +4,8 @@
 #include <array>
 #include <string>
 
-enum class RenderPass { Shadow, Clear, Opaque, Sky, Transparent, Effects, Interface, Present, Count };
+// Effects: the particles; Post: edge smoothing or the resolve of an off-screen picture.
+enum class RenderPass { Shadow, Clear, Opaque, Sky, Transparent, Effects, Post, Interface, Present, Count };
 
 class PassTiming {
  public:

@@ -18,7 +18,12 @@
 #include "platform/render/GlProgram.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/PassTiming.h"
+#include "platform/render/ParticleSystem.h"
 #include "platform/render/PostEffects.h"
+#include "platform/render/StaticBatch.h"
+#include "platform/render/SurfaceLook.h"
+#include "platform/render/Texture.h"
+#include "platform/core/Time.h"
 
 namespace {
 
@@ -30,12 +35,16 @@ const char* kMeshVertex = R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec3 aColor;
+layout(location = 3) in vec2 aUV;
 uniform mat4 uModel;
 uniform mat3 uNormalMatrix;
 uniform mat4 uViewProj;
 out vec3 vWorld;
 out vec3 vNormal;
 out vec3 vColor;
+#if TEXTURED
+out vec2 vUV;
+#endif
 #if SHADOWS
 uniform mat4 uLightViewProj;
 uniform float uNormalOffset;
@@ -48,6 +57,9 @@ void main() {
   vWorld = world.xyz;
   vNormal = n;
   vColor = aColor;
+#if TEXTURED
+  vUV = aUV;
+#endif
 #if SHADOWS
   // Pushing the lookup point out along the normal keeps lit faces from shadowing themselves.
   vShadow = uLightViewProj * vec4(world.xyz + n * uNormalOffset, 1.0);
@@ -70,6 +82,14 @@ uniform vec3 uCameraPos;
 uniform vec3 uFogColor;
 uniform vec2 uFogRange;
 uniform float uGrid;
+uniform vec3 uEmissive;
+uniform vec3 uMaterial;  // highlight power, highlight strength, metallic
+
+#if TEXTURED
+in vec2 vUV;
+uniform sampler2D uBaseColor;
+uniform float uDecode;  // 1: the texture holds colours, read back into the space the lighting uses
+#endif
 
 #if SHADOWS
 in vec4 vShadow;
@@ -112,6 +132,14 @@ void main() {
   vec3 n = normalize(vNormal);
   if (!gl_FrontFacing) n = -n;
   vec3 base = uColor.rgb * vColor;
+  vec3 toCamera = uCameraPos - vWorld;
+  float cameraDistance = length(toCamera);  // shared by the highlight and the fog
+#if TEXTURED
+  // Colour textures are stored as sRGB and filtered as light; the scene's colours are kept in
+  // display space, which the square root, bent a little, comes within 1 % of.
+  vec3 texel = texture(uBaseColor, vUV).rgb;
+  base *= mix(texel, sqrt(texel) * (1.12 - 0.12 * texel), uDecode);
+#endif
 #if GRID
   base *= 1.0 - 0.22 * GridLine(n);
 #endif
@@ -122,15 +150,28 @@ void main() {
   sun *= SunShadow();
 #endif
   vec3 ambient = mix(uGroundAmbient, uSkyAmbient, n.y * 0.5 + 0.5);
-  vec3 h = normalize(normalize(uCameraPos - vWorld) - uSunDir);
-  // pow(x, 48) by squaring: x^16 * x^32.
+  vec3 view = toCamera / max(cameraDistance, 1e-4);
+  vec3 h = normalize(view - uSunDir);
   float x = max(dot(n, h), 0.0);
+#if MATERIAL
+  float spec = pow(x, uMaterial.x) * uMaterial.y * sun;
+  float metal = uMaterial.z;
+  vec3 specColor = mix(vec3(1.0), base, metal);
+  color = base * (1.0 - 0.7 * metal) * (ambient + uSunColor * sun) + uSunColor * specColor * spec;
+  // Metal shows the sky above it and the ground below in its colour.
+  vec3 r = reflect(-view, n);
+  vec3 env = mix(uGroundAmbient, uSkyAmbient * 1.8, clamp(r.y * 0.5 + 0.5, 0.0, 1.0));
+  color += base * env * (metal * 0.6);
+#else
+  // The default material's soft sheen, pow(x, 48) by squaring: x^16 * x^32.
   float x2 = x * x, x4 = x2 * x2, x8 = x4 * x4, x16 = x8 * x8;
   float spec = x16 * x16 * x16 * 0.2 * sun;
   color = base * (ambient + uSunColor * sun) + uSunColor * spec;
 #endif
+#endif
+  color += uEmissive;
 #if FOG
-  float f = (distance(vWorld, uCameraPos) - uFogRange.x) / max(uFogRange.y - uFogRange.x, 1e-3);
+  float f = (cameraDistance - uFogRange.x) / max(uFogRange.y - uFogRange.x, 1e-3);
   color = mix(color, uFogColor, clamp(f, 0.0, 1.0));
 #endif
   fragColor = vec4(color, uColor.a);
@@ -151,11 +192,45 @@ void main() {}
 // A coarse grid over the screen at the far plane, drawn after the opaque pass so that only
 // pixels nothing else covered pay for it. The gradient and the sun's glow change slowly and
 // are worked out per grid corner; only the sun's small disc is worked out per pixel.
-constexpr int kSkyColumns = 16, kSkyRows = 24;
+constexpr int kSkyColumns = 32, kSkyRows = 20;
 
-const char* kSkyVertex = R"(#version 330 core
+// Clouds: a layer of value noise seen on a flat ceiling high above; worked out per grid corner
+// (soft, nearly free) or per pixel at the higher qualities.
+const char* kCloudNoise = R"(
+uniform vec4 uCloud;       // cover, size, drift x, drift z
+uniform vec3 uCloudColor;
+// A hash without sin(), which a software rasteriser works out slowly.
+float Hash(vec2 p) {
+  vec3 q = fract(vec3(p.xyx) * 0.1031);
+  q += dot(q, q.yzx + 33.33);
+  return fract((q.x + q.y) * q.z);
+}
+float Noise(vec2 p) {
+  vec2 i = floor(p), f = fract(p);
+  vec2 u = f * f * (3.0 - 2.0 * f);
+  return mix(mix(Hash(i), Hash(i + vec2(1, 0)), u.x), mix(Hash(i + vec2(0, 1)), Hash(i + vec2(1, 1)), u.x), u.y);
+}
+// How much cloud covers the direction (0..1) and how thick it is there (0..1).
+vec2 Cloud(vec3 dir) {
+  if (dir.y <= 0.01 || uCloud.x <= 0.0) return vec2(0.0);
+  vec2 p = (dir.xz / (dir.y + 0.12) * 1000.0 + uCloud.zw) / uCloud.y;
+  float n = Noise(p) * 0.55 + Noise(p * 2.3 + 17.0) * 0.3 + Noise(p * 5.1 + 3.0) * 0.15;
+  float edge = 1.0 - uCloud.x;
+  float c = smoothstep(edge - 0.08, edge + 0.2, n) * smoothstep(0.0, 0.12, dir.y);
+  return vec2(c, clamp((n - edge) * 2.5, 0.0, 1.0));
+}
+vec3 WithCloud(vec3 sky, vec3 dir, vec3 sunColor, vec3 sunDir) {
+  vec2 c = Cloud(dir);
+  float lit = 0.8 + 0.2 * max(dot(dir, -sunDir), 0.0);
+  vec3 cloud = uCloudColor * mix(vec3(1.0), vec3(0.66, 0.68, 0.75), c.y) * lit + sunColor * 0.08;
+  return mix(sky, cloud, c.x * 0.92);
+}
+)";
+
+const char* kSkyVertex = R"(
 out vec3 vDir;
 out vec3 vColor;
+out float vCover;
 uniform ivec2 uGrid;
 uniform vec3 uForward;
 uniform vec3 uRight;  // scaled by the half-width at unit depth
@@ -165,6 +240,7 @@ uniform vec3 uHorizon;
 uniform vec3 uGround;
 uniform vec3 uSunDir;
 uniform vec3 uSunColor;
+uniform float uSunGlow;
 const ivec2 kCorner[6] = ivec2[](ivec2(0, 0), ivec2(1, 0), ivec2(1, 1), ivec2(0, 0), ivec2(1, 1), ivec2(0, 1));
 void main() {
   int cell = gl_VertexID / 6;
@@ -178,33 +254,95 @@ void main() {
                             : mix(uHorizon, uGround, clamp(-dir.y * 5.0, 0.0, 1.0));
   float s = max(dot(dir, -uSunDir), 0.0);
   float s8 = s * s; s8 *= s8; s8 *= s8;
-  vColor = color + uSunColor * (s8 * s8 * s8 * 0.12);  // glow: s^24
+  vColor = color + uSunColor * (s8 * s8 * s8 * 0.12 * uSunGlow);  // glow: s^24
+#if !PIXEL_CLOUDS
+  vColor = WithCloud(vColor, dir, uSunColor, uSunDir);
+  vCover = Cloud(dir).x;
+#else
+  vCover = 0.0;
+#endif
   gl_Position = vec4(p, 1.0, 1.0);
 }
 )";
 
-const char* kSkyFragment = R"(#version 330 core
+const char* kSkyFragment = R"(
 in vec3 vDir;
 in vec3 vColor;
+in float vCover;
 out vec4 fragColor;
 uniform vec3 uSunDir;
 uniform vec3 uSunColor;
+uniform vec2 uSunDisc;  // where the disc's edge starts and ends, as cosines of the angle to the sun
 void main() {
-  float disc = smoothstep(0.9955, 0.9985, dot(normalize(vDir), -uSunDir));
-  fragColor = vec4(min(vColor + uSunColor * (disc * 1.5), vec3(1.0)), 1.0);
+  vec3 dir = normalize(vDir);
+  float disc = smoothstep(uSunDisc.x, uSunDisc.y, dot(dir, -uSunDir));
+#if PIXEL_CLOUDS
+  vec3 color = WithCloud(vColor + uSunColor * (disc * 1.5), dir, uSunColor, uSunDir);
+#else
+  // The disc shows through thin cloud only.
+  vec3 color = vColor + uSunColor * (disc * 1.5 * (1.0 - vCover * 0.8));
+#endif
+  fragColor = vec4(min(color, vec3(1.0)), 1.0);
+}
+)";
+
+// Particles: one camera-facing (or stretched, or flat) quad per particle, drawn instanced.
+const char* kParticleVertex = R"(#version 330 core
+layout(location = 0) in vec4 aPositionSize;
+layout(location = 1) in vec4 aColor;
+layout(location = 2) in vec3 aAxis;  // velocity (stretched) or (cos, sin) of the turn (flat)
+uniform mat4 uViewProj;
+uniform vec3 uCameraPos;
+uniform vec3 uCameraRight;
+uniform vec3 uCameraUp;
+uniform int uMode;  // 0 facing the camera, 1 stretched along the motion, 2 flat on the ground
+out vec2 vCorner;
+out vec4 vColor;
+const vec2 kCorners[4] = vec2[](vec2(-1, -1), vec2(1, -1), vec2(-1, 1), vec2(1, 1));
+void main() {
+  vec2 c = kCorners[gl_VertexID];
+  vCorner = c;
+  vColor = aColor;
+  float r = aPositionSize.w * 0.5;
+  vec3 p = aPositionSize.xyz;
+  if (uMode == 1) {
+    float speed = length(aAxis);
+    vec3 along = speed > 1e-3 ? aAxis / speed : uCameraUp;
+    vec3 side = cross(along, p - uCameraPos);
+    side /= max(length(side), 1e-5);
+    p += side * (c.x * r * 0.35) + along * (c.y * (r + speed * 0.03));
+  } else if (uMode == 2) {
+    vec3 x = vec3(aAxis.x, 0.0, -aAxis.y), z = vec3(aAxis.y, 0.0, aAxis.x);  // across, along
+    p += x * (c.x * r * 0.6) + z * (c.y * r * 1.5);
+  } else {
+    p += (uCameraRight * c.x + uCameraUp * c.y) * r;
+  }
+  gl_Position = uViewProj * vec4(p, 1.0);
+}
+)";
+
+const char* kParticleFragment = R"(#version 330 core
+in vec2 vCorner;
+in vec4 vColor;
+out vec4 fragColor;
+uniform int uSoft;
+void main() {
+  float a = uSoft == 1 ? 1.0 - smoothstep(0.35, 1.0, length(vCorner)) : 1.0;
+  fragColor = vec4(vColor.rgb, vColor.a * a);
 }
 )";
 
 // ---- GL objects ----
 
 // Which parts of the mesh shader a variant has.
-enum VariantBit : unsigned { kLit = 1, kGrid = 2, kShadows = 4, kFog = 8, kFourTaps = 16 };
+enum VariantBit : unsigned { kLit = 1, kGrid = 2, kShadows = 4, kFog = 8, kFourTaps = 16, kTextured = 32, kMaterial = 64 };
 
 struct MeshProgram {
   GLuint id = 0;
   unsigned frame = 0;  // the frame whose shared uniforms it holds
   GLint model, normalMatrix, viewProj, lightViewProj, normalOffset, color, shadowMap, shadowTexel, shadowCentre,
-      shadowRadius, sunDir, sunColor, skyAmbient, groundAmbient, cameraPos, fogColor, fogRange, grid;
+      shadowRadius, sunDir, sunColor, skyAmbient, groundAmbient, cameraPos, fogColor, fogRange, grid, emissive,
+      material, baseColor, decode;
 };
 
 struct ShadowProgram {
@@ -214,7 +352,26 @@ struct ShadowProgram {
 
 struct SkyProgram {
   GLuint id = 0;
-  GLint grid, forward, right, up, top, horizon, ground, sunDir, sunColor;
+  GLint grid, forward, right, up, top, horizon, ground, sunDir, sunColor, sunGlow, sunDisc, cloud, cloudColor;
+};
+
+struct ParticleProgram {
+  GLuint id = 0;
+  GLint viewProj, cameraPos, cameraRight, cameraUp, mode, soft;
+};
+
+struct GpuParticles {  // one kind's instance buffer
+  GLuint vao = 0, vbo = 0;
+  int capacity = 0;
+};
+
+constexpr int kParticleFloats = 11;  // position, size, colour, axis
+
+struct GpuTexture {
+  GLuint id = 0;
+  unsigned revision = 0;
+  bool uploaded = false;
+  Texture* owner = nullptr;
 };
 
 struct GpuMesh {
@@ -224,12 +381,15 @@ struct GpuMesh {
   unsigned revision = 0;
   glm::vec3 centre{0};  // bounding sphere in mesh space
   float radius = 0;
-  Mesh* mesh = nullptr;
+  bool hasUvs = false;
+  Mesh* owner = nullptr;
 };
 
 struct DrawItem {
-  MeshRenderer* renderer;
+  SurfaceLook look;
   GpuMesh* gpu;
+  GLuint texture;    // 0: untextured
+  bool decode;       // the texture holds colours
   glm::mat4 model;
   glm::vec3 centre;  // bounding sphere in world space
   float radius;
@@ -252,14 +412,23 @@ struct RendererState {
   const Camera* frameCamera = nullptr;
   SunView frameSun;
   ShadowProgram shadow;
-  SkyProgram sky;
+  SkyProgram sky, skyDetailed;
+  ParticleProgram particles;
+  std::vector<GpuParticles> particleBuffers;  // by kind
+  std::vector<float> particleScratch;         // one kind's instance data, reused
   GLuint emptyVao = 0;
   GLuint shadowFbo = 0, shadowTexture = 0;
   int shadowSize = 0;
   std::unordered_map<unsigned, GpuMesh> meshes;
   unsigned nextHandle = 1;
-  std::mutex releaseMutex;  // meshes may be let go from any thread
-  std::vector<unsigned> released;
+  std::mutex releaseMutex;  // meshes and textures may be let go from any thread
+  std::vector<unsigned> released, releasedTextures;
+  std::unordered_map<unsigned, GpuTexture> textures;
+  unsigned nextTextureHandle = 1;
+  // Static level geometry merged per look, made again when the static set changes.
+  bool batching = true;
+  std::uint64_t batchSignature = 0;
+  std::vector<StaticBatch> batches;
   Renderer::Stats stats;
   GraphicsQuality quality;
   // The shadow map is kept between redraws (quality.shadowInterval) with the view it was drawn for.
@@ -275,7 +444,8 @@ RendererState& R() {
   return state;
 }
 
-constexpr float kSunStrength = 0.82f;  // keeps fully lit pale faces short of white
+constexpr float kSunStrength = 0.82f;
+constexpr float kDefaultRoughness = 0.8f;  // MeshRenderer's default: the plain sheen  // keeps fully lit pale faces short of white
 constexpr float kBoundsEpsilon = 1e-12f;
 
 std::string VariantHeader(unsigned bits) {
@@ -285,6 +455,8 @@ std::string VariantHeader(unsigned bits) {
   h += std::string("#define SHADOWS ") + (bits & kShadows ? "1" : "0") + "\n";
   h += std::string("#define FOG ") + (bits & kFog ? "1" : "0") + "\n";
   h += std::string("#define SHADOW_TAPS ") + (bits & kFourTaps ? "4" : "1") + "\n";
+  h += std::string("#define TEXTURED ") + (bits & kTextured ? "1" : "0") + "\n";
+  h += std::string("#define MATERIAL ") + (bits & kMaterial ? "1" : "0") + "\n";
   return h;
 }
 
@@ -319,7 +491,32 @@ MeshProgram* MeshVariant(unsigned bits) {
   m.fogColor = u("uFogColor");
   m.fogRange = u("uFogRange");
   m.grid = u("uGrid");
+  m.emissive = u("uEmissive");
+  m.material = u("uMaterial");
+  m.baseColor = u("uBaseColor");
+  m.decode = u("uDecode");
   return &m;
+}
+
+bool BuildSky(SkyProgram& k, bool detailed, std::string& error) {
+  std::string header = std::string("#version 330 core\n#define PIXEL_CLOUDS ") + (detailed ? "1" : "0") + "\n";
+  std::string vertex = header + kCloudNoise + kSkyVertex, fragment = header + kCloudNoise + kSkyFragment;
+  if (!(k.id = LinkProgram(vertex.c_str(), fragment.c_str(), error))) return false;
+  auto v = [&](const char* name) { return glGetUniformLocation(k.id, name); };
+  k.grid = v("uGrid");
+  k.forward = v("uForward");
+  k.right = v("uRight");
+  k.up = v("uUp");
+  k.top = v("uTop");
+  k.horizon = v("uHorizon");
+  k.ground = v("uGround");
+  k.sunDir = v("uSunDir");
+  k.sunColor = v("uSunColor");
+  k.sunGlow = v("uSunGlow");
+  k.sunDisc = v("uSunDisc");
+  k.cloud = v("uCloud");
+  k.cloudColor = v("uCloudColor");
+  return true;
 }
 
 bool BuildPrograms(std::string& error) {
@@ -335,18 +532,18 @@ bool BuildPrograms(std::string& error) {
   s.model = glGetUniformLocation(s.id, "uModel");
   s.lightViewProj = glGetUniformLocation(s.id, "uLightViewProj");
 
-  SkyProgram& k = r.sky;
-  if (!(k.id = LinkProgram(kSkyVertex, kSkyFragment, error))) return false;
-  auto v = [&](const char* name) { return glGetUniformLocation(k.id, name); };
-  k.grid = v("uGrid");
-  k.forward = v("uForward");
-  k.right = v("uRight");
-  k.up = v("uUp");
-  k.top = v("uTop");
-  k.horizon = v("uHorizon");
-  k.ground = v("uGround");
-  k.sunDir = v("uSunDir");
-  k.sunColor = v("uSunColor");
+  for (bool detailed : {false, true})
+    if (!BuildSky(detailed ? r.skyDetailed : r.sky, detailed, error)) return false;
+
+  ParticleProgram& p = r.particles;
+  if (!(p.id = LinkProgram(kParticleVertex, kParticleFragment, error))) return false;
+  auto w = [&](const char* name) { return glGetUniformLocation(p.id, name); };
+  p.viewProj = w("uViewProj");
+  p.cameraPos = w("uCameraPos");
+  p.cameraRight = w("uCameraRight");
+  p.cameraUp = w("uCameraUp");
+  p.mode = w("uMode");
+  p.soft = w("uSoft");
   return true;
 }
 
@@ -401,32 +598,101 @@ void FreeGpuMesh(GpuMesh& g) {
   g.vao = g.vbo = g.ebo = 0;
 }
 
-void FreeReleasedMeshes() {
+// The GPU copy of a mesh or texture (`owner`): made on first use under a new handle (also when
+// the handle it carries belongs to another owner, as after a copy), filled again when its
+// revision moved on.
+template <typename Gpu, typename Owner, typename Create, typename Fill>
+Gpu& GpuCopy(Owner& owner, std::unordered_map<unsigned, Gpu>& map, unsigned& nextHandle, Create create, Fill fill) {
+  auto it = map.find(owner.gpuHandle);
+  if (owner.gpuHandle == 0 || it == map.end() || it->second.owner != &owner) {
+    unsigned handle = nextHandle++;
+    it = map.emplace(handle, Gpu{}).first;
+    it->second.owner = &owner;
+    create(it->second);
+    owner.gpuHandle = handle;
+  }
+  Gpu& g = it->second;
+  if (!g.uploaded || g.revision != owner.revision) {
+    fill(g, owner);
+    g.uploaded = true;
+    g.revision = owner.revision;
+  }
+  return g;
+}
+
+// Frees the GPU copies whose owners went away since the last frame (queued from any thread).
+template <typename Map, typename Free>
+void FreeReleased(std::vector<unsigned>& queue, Map& map, Free free) {
   auto& r = R();
   std::vector<unsigned> released;
   {
     std::lock_guard lock(r.releaseMutex);
-    released.swap(r.released);
+    released.swap(queue);
   }
   for (unsigned handle : released) {
-    auto it = r.meshes.find(handle);
-    if (it == r.meshes.end()) continue;
-    FreeGpuMesh(it->second);
-    r.meshes.erase(it);
+    auto it = map.find(handle);
+    if (it == map.end()) continue;
+    free(it->second);
+    map.erase(it);
   }
+}
+
+void FreeGpuTexture(GpuTexture& g) {
+  if (g.id) glDeleteTextures(1, &g.id);
+  g.id = 0;
+}
+
+void FreeReleasedMeshes() { FreeReleased(R().released, R().meshes, FreeGpuMesh); }
+void FreeReleasedTextures() { FreeReleased(R().releasedTextures, R().textures, FreeGpuTexture); }
+
+// ---- textures ----
+
+void FillTexture(GpuTexture& g, const Texture& t) {
+  glActiveTexture(GL_TEXTURE1);
+  glBindTexture(GL_TEXTURE_2D, g.id);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  // Rows go up top first, so v = 0 is the image's top edge (as model files expect).
+  glTexImage2D(GL_TEXTURE_2D, 0, t.srgb ? GL_SRGB8_ALPHA8 : GL_RGBA8, t.width, t.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+               t.rgba.data());
+  GLint wrap = t.repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  if (t.mipmaps) {
+    glGenerateMipmap(GL_TEXTURE_2D);
+    // One mip level per lookup: a software rasteriser pays for every extra tap.
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
+  } else {
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  }
+  glBindTexture(GL_TEXTURE_2D, 0);
+  glActiveTexture(GL_TEXTURE0);
+}
+
+// The texture's GPU copy, made or refreshed as needed; 0 for an empty or malformed image.
+GLuint UploadTexture(Texture& texture) {
+  if (!texture.valid()) return 0;
+  auto& r = R();
+  return GpuCopy(texture, r.textures, r.nextTextureHandle, [](GpuTexture& g) { glGenTextures(1, &g.id); },
+                 FillTexture)
+      .id;
 }
 
 void FillBuffers(GpuMesh& g, const Mesh& mesh) {
   const std::size_t count = mesh.vertices.size();
   const bool hasNormals = mesh.normals.size() == count;
   const bool hasColors = mesh.colors.size() == count;
+  const bool hasUvs = mesh.uvs.size() == count;
   std::vector<float> data;
-  data.reserve(count * 9);
+  data.reserve(count * 11);
   for (std::size_t i = 0; i < count; ++i) {
     glm::vec3 n = hasNormals ? mesh.normals[i] : glm::vec3(0, 1, 0);
     glm::vec3 c = hasColors ? mesh.colors[i] : glm::vec3(1);
-    data.insert(data.end(), {mesh.vertices[i].x, mesh.vertices[i].y, mesh.vertices[i].z, n.x, n.y, n.z, c.r, c.g, c.b});
+    glm::vec2 uv = hasUvs ? mesh.uvs[i] : glm::vec2(0);
+    data.insert(data.end(),
+                {mesh.vertices[i].x, mesh.vertices[i].y, mesh.vertices[i].z, n.x, n.y, n.z, c.r, c.g, c.b, uv.x, uv.y});
   }
+  g.hasUvs = hasUvs && count > 0;
   // An index past the vertices would read outside the buffer: such triangles are left out.
   std::vector<unsigned> indices;
   indices.reserve(mesh.indices.size());
@@ -440,10 +706,10 @@ void FillBuffers(GpuMesh& g, const Mesh& mesh) {
   glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ebo);
   glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(unsigned)), indices.data(),
                GL_STATIC_DRAW);
-  const GLsizei stride = 9 * sizeof(float);
-  for (GLuint attribute = 0; attribute < 3; ++attribute) {
+  const GLsizei stride = 11 * sizeof(float);
+  for (GLuint attribute = 0; attribute < 4; ++attribute) {
     glEnableVertexAttribArray(attribute);
-    glVertexAttribPointer(attribute, 3, GL_FLOAT, GL_FALSE, stride,
+    glVertexAttribPointer(attribute, attribute == 3 ? 2 : 3, GL_FLOAT, GL_FALSE, stride,
                           reinterpret_cast<const void*>(static_cast<std::uintptr_t>(attribute * 3 * sizeof(float))));
   }
   glBindVertexArray(0);
@@ -457,24 +723,12 @@ void FillBuffers(GpuMesh& g, const Mesh& mesh) {
 // The mesh's GPU copy, made or refreshed as needed.
 GpuMesh* Upload(Mesh& mesh) {
   auto& r = R();
-  auto it = r.meshes.find(mesh.gpuHandle);
-  if (mesh.gpuHandle == 0 || it == r.meshes.end() || it->second.mesh != &mesh) {
-    unsigned handle = r.nextHandle++;
-    it = r.meshes.emplace(handle, GpuMesh{}).first;
-    GpuMesh& g = it->second;
-    g.mesh = &mesh;
+  auto create = [](GpuMesh& g) {
     glGenVertexArrays(1, &g.vao);
     glGenBuffers(1, &g.vbo);
     glGenBuffers(1, &g.ebo);
-    mesh.gpuHandle = handle;
-  }
-  GpuMesh& g = it->second;
-  if (!g.uploaded || g.revision != mesh.revision) {
-    FillBuffers(g, mesh);
-    g.uploaded = true;
-    g.revision = mesh.revision;
-  }
-  return &g;
+  };
+  return &GpuCopy(mesh, r.meshes, r.nextHandle, create, FillBuffers);
 }
 
 // ---- visibility ----
@@ -498,19 +752,39 @@ bool SphereVisible(const Planes& planes, glm::vec3 centre, float radius) {
   return true;
 }
 
+constexpr float kBatchCell = 64;  // metres a side of the ground squares static geometry is merged in
+
+void AddItem(const SurfaceLook& look, Mesh& mesh, const glm::mat4& model, glm::vec3 cameraPos,
+             std::vector<DrawItem>& items) {
+  GpuMesh* gpu = Upload(mesh);
+  if (gpu->count == 0) return;
+  if (std::abs(glm::determinant(glm::mat3(model))) < kBoundsEpsilon) return;  // squashed flat to nothing
+  GLuint texture = look.texture && gpu->hasUvs ? UploadTexture(*look.texture) : 0;
+  glm::vec3 centre = glm::vec3(model * glm::vec4(gpu->centre, 1));
+  float scale = std::max(
+      {glm::length(glm::vec3(model[0])), glm::length(glm::vec3(model[1])), glm::length(glm::vec3(model[2]))});
+  items.push_back({look, gpu, texture, texture && look.texture->srgb, model, centre, gpu->radius * scale,
+                   glm::distance(centre, cameraPos)});
+}
+
 void CollectItems(glm::vec3 cameraPos, std::vector<DrawItem>& items) {
+  auto& r = R();
   items.clear();
-  for (MeshRenderer* renderer : MeshRenderer::all()) {
+  const auto& all = MeshRenderer::all();
+  if (r.batching) {
+    std::uint64_t signature = StaticBatching::Signature(all);
+    if (signature != r.batchSignature) {
+      StaticBatching::Build(all, kBatchCell, r.batches);
+      r.batchSignature = signature;
+    }
+    for (StaticBatch& batch : r.batches) AddItem(batch.look, *batch.mesh, glm::mat4(1), cameraPos, items);
+    r.stats.batches = static_cast<int>(r.batches.size());
+  }
+  for (MeshRenderer* renderer : all) {
     if (!renderer->mesh || renderer->IsDestroyRequested() || renderer->gameObject()->IsDestroyRequested()) continue;
     if (renderer->mesh->indices.empty()) continue;
-    GpuMesh* gpu = Upload(*renderer->mesh);
-    if (gpu->count == 0) continue;
-    glm::mat4 model = renderer->transform().localToWorldMatrix();
-    if (std::abs(glm::determinant(glm::mat3(model))) < kBoundsEpsilon) continue;  // squashed flat to nothing
-    glm::vec3 centre = glm::vec3(model * glm::vec4(gpu->centre, 1));
-    float scale = std::max({glm::length(glm::vec3(model[0])), glm::length(glm::vec3(model[1])),
-                            glm::length(glm::vec3(model[2]))});
-    items.push_back({renderer, gpu, model, centre, gpu->radius * scale, glm::distance(centre, cameraPos)});
+    if (r.batching && StaticBatching::Batchable(*renderer)) continue;
+    AddItem(SurfaceLook::Of(*renderer), *renderer->mesh, renderer->transform().localToWorldMatrix(), cameraPos, items);
   }
 }
 
@@ -567,7 +841,7 @@ void ShadowPass(const std::vector<DrawItem>& items, const SunView& sun) {
   Planes planes = FrustumPlanes(sun.viewProj);
   GLuint boundVao = 0;
   for (const DrawItem& item : items) {
-    if (!item.renderer->castShadows || item.renderer->color.a < 0.5f) continue;
+    if (!item.look.castShadows || item.look.color.a < 0.5f) continue;
     if (!SphereVisible(planes, item.centre, item.radius)) continue;
     if (item.gpu->vao != boundVao) glBindVertexArray(boundVao = item.gpu->vao);
     glUniformMatrix4fv(r.shadow.model, 1, GL_FALSE, glm::value_ptr(item.model));
@@ -588,16 +862,28 @@ void DrawSky(const Camera& camera, const SunView& sun, bool behindOpaque) {
   float tanV = std::tan(glm::radians(camera.fieldOfView) * 0.5f);
   glm::vec3 forward = t.forward(), right = t.right() * tanV * camera.aspect(), up = t.up() * tanV;
   glm::vec3 ground = RenderSettings::fog ? RenderSettings::fogColor * 0.92f : RenderSettings::skyHorizon * 0.8f;
-  glUseProgram(r.sky.id);
-  glUniform2i(r.sky.grid, kSkyColumns, kSkyRows);
-  glUniform3fv(r.sky.forward, 1, glm::value_ptr(forward));
-  glUniform3fv(r.sky.right, 1, glm::value_ptr(right));
-  glUniform3fv(r.sky.up, 1, glm::value_ptr(up));
-  glUniform3fv(r.sky.top, 1, glm::value_ptr(RenderSettings::skyTop));
-  glUniform3fv(r.sky.horizon, 1, glm::value_ptr(RenderSettings::skyHorizon));
-  glUniform3fv(r.sky.ground, 1, glm::value_ptr(ground));
-  glUniform3fv(r.sky.sunDir, 1, glm::value_ptr(sun.direction));
-  glUniform3fv(r.sky.sunColor, 1, glm::value_ptr(sun.color));
+  const SkyProgram& k = r.quality.detailedClouds ? r.skyDetailed : r.sky;
+  // The disc's edge, as cosines of the angle from the sun's centre (about half a degree at 1).
+  float discSize = std::clamp(RenderSettings::sunSize, 0.1f, 10.0f);
+  glm::vec2 disc(std::cos(0.095f * discSize), std::cos(0.055f * discSize));
+  // Clouds drift with game time, wrapped so that the noise keeps its precision.
+  auto drift = static_cast<float>(std::fmod(Time::time() * RenderSettings::cloudSpeed, 1.0e5));
+  glm::vec4 cloud(std::clamp(RenderSettings::cloudCover, 0.0f, 1.0f), std::max(RenderSettings::cloudSize, 1.0f),
+                  drift, drift * 0.3f);
+  glUseProgram(k.id);
+  glUniform2i(k.grid, kSkyColumns, kSkyRows);
+  glUniform3fv(k.forward, 1, glm::value_ptr(forward));
+  glUniform3fv(k.right, 1, glm::value_ptr(right));
+  glUniform3fv(k.up, 1, glm::value_ptr(up));
+  glUniform3fv(k.top, 1, glm::value_ptr(RenderSettings::skyTop));
+  glUniform3fv(k.horizon, 1, glm::value_ptr(RenderSettings::skyHorizon));
+  glUniform3fv(k.ground, 1, glm::value_ptr(ground));
+  glUniform3fv(k.sunDir, 1, glm::value_ptr(sun.direction));
+  glUniform3fv(k.sunColor, 1, glm::value_ptr(sun.color));
+  glUniform1f(k.sunGlow, std::max(RenderSettings::sunGlow, 0.0f));
+  glUniform2fv(k.sunDisc, 1, glm::value_ptr(disc));
+  glUniform4fv(k.cloud, 1, glm::value_ptr(cloud));
+  glUniform3fv(k.cloudColor, 1, glm::value_ptr(RenderSettings::cloudColor));
   if (behindOpaque) {
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
@@ -633,7 +919,9 @@ void SetFrameUniforms(MeshProgram& m) {
   glm::vec3 cameraPos = camera.transform().position();
   glm::vec3 skyAmbient = RenderSettings::ambient;
   glm::vec3 groundAmbient = RenderSettings::ambient * 0.6f;
-  glm::vec2 fogRange(RenderSettings::fogStart, RenderSettings::fogEnd);
+  // The fog closes in before the draw distance, so that nothing pops out of clear air.
+  float fogEnd = std::min(RenderSettings::fogEnd, r.quality.drawDistance);
+  glm::vec2 fogRange(std::min(RenderSettings::fogStart, fogEnd * 0.6f), fogEnd);
   float texel = sun.shadows ? 1.0f / static_cast<float>(r.shadowSize) : 0.0f;
   glUniformMatrix4fv(m.viewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
   glUniformMatrix4fv(m.lightViewProj, 1, GL_FALSE, glm::value_ptr(sun.viewProj));
@@ -649,17 +937,32 @@ void SetFrameUniforms(MeshProgram& m) {
   glUniform3fv(m.cameraPos, 1, glm::value_ptr(cameraPos));
   glUniform3fv(m.fogColor, 1, glm::value_ptr(RenderSettings::fogColor));
   glUniform2fv(m.fogRange, 1, glm::value_ptr(fogRange));
+  glUniform1i(m.baseColor, 1);
 }
 
-unsigned VariantOf(const MeshRenderer& renderer) {
+unsigned VariantOf(const DrawItem& item) {
   auto& r = R();
+  const SurfaceLook& look = item.look;
   unsigned bits = 0;
-  if (!renderer.unlit) bits |= kLit;
-  if (renderer.gridSpacing > 0) bits |= kGrid;
-  if (!renderer.unlit && renderer.receiveShadows && r.frameSun.shadows) bits |= kShadows;
+  if (!look.unlit) bits |= kLit;
+  if (look.gridSpacing > 0) bits |= kGrid;
+  if (!look.unlit && look.receiveShadows && r.frameSun.shadows) bits |= kShadows;
   if (RenderSettings::fog) bits |= kFog;
   if ((bits & kShadows) && r.quality.shadowTaps > 1) bits |= kFourTaps;
+  if (item.texture) bits |= kTextured;
+  // Only surfaces that ask for their own highlight or metal pay for working it out.
+  if (!look.unlit && (look.metallic > 0 || look.roughness != kDefaultRoughness)) bits |= kMaterial;
   return bits;
+}
+
+// The sun's highlight from the material: rough surfaces spread it wide and dim, smooth ones
+// make it small and bright, metal tints it with its own colour. The default material
+// (roughness 0.8, no metal) gives the game's usual soft sheen.
+glm::vec3 MaterialUniform(const SurfaceLook& look) {
+  float roughness = std::clamp(look.roughness, 0.0f, 1.0f), metallic = std::clamp(look.metallic, 0.0f, 1.0f);
+  float power = 48.0f * std::exp2((0.8f - roughness) * 4.0f);
+  float strength = std::max(0.2f + (0.8f - roughness) * 0.35f, 0.05f) + 0.5f * metallic;
+  return {power, strength, metallic};
 }
 
 void DrawItems(const std::vector<const DrawItem*>& items) {
@@ -667,9 +970,10 @@ void DrawItems(const std::vector<const DrawItem*>& items) {
   GLuint boundVao = 0;
   MeshProgram* bound = nullptr;
   unsigned boundBits = ~0u;
+  GLuint boundTexture = 0;
   for (const DrawItem* item : items) {
-    const MeshRenderer& renderer = *item->renderer;
-    unsigned bits = VariantOf(renderer);
+    const SurfaceLook& look = item->look;
+    unsigned bits = VariantOf(*item);
     if (bits != boundBits) {
       boundBits = bits;
       bound = MeshVariant(bits);
@@ -684,20 +988,36 @@ void DrawItems(const std::vector<const DrawItem*>& items) {
     glm::mat3 normalMatrix = glm::transpose(glm::inverse(linear));
     // A mirrored transform turns the winding round.
     glFrontFace(glm::determinant(linear) < 0 ? GL_CCW : GL_CW);
-    if (renderer.doubleSided)
+    if (look.doubleSided)
       glDisable(GL_CULL_FACE);
     else
       glEnable(GL_CULL_FACE);
     if (item->gpu->vao != boundVao) glBindVertexArray(boundVao = item->gpu->vao);
     glUniformMatrix4fv(m.model, 1, GL_FALSE, glm::value_ptr(item->model));
     glUniformMatrix3fv(m.normalMatrix, 1, GL_FALSE, glm::value_ptr(normalMatrix));
-    glUniform4fv(m.color, 1, glm::value_ptr(renderer.color));
-    glUniform1f(m.grid, std::max(renderer.gridSpacing, 0.0f));
+    glUniform4fv(m.color, 1, glm::value_ptr(look.color));
+    glUniform1f(m.grid, std::max(look.gridSpacing, 0.0f));
+    glUniform3fv(m.emissive, 1, glm::value_ptr(look.emissive));
+    glm::vec3 material = MaterialUniform(look);
+    glUniform3fv(m.material, 1, glm::value_ptr(material));
+    if (item->texture) {
+      if (item->texture != boundTexture) {
+        glActiveTexture(GL_TEXTURE1);
+        glBindTexture(GL_TEXTURE_2D, boundTexture = item->texture);
+        glActiveTexture(GL_TEXTURE0);
+      }
+      glUniform1f(m.decode, item->decode ? 1.0f : 0.0f);
+    }
     glDrawElements(GL_TRIANGLES, item->gpu->count, GL_UNSIGNED_INT, nullptr);
     ++r.stats.drawn;
   }
   glBindVertexArray(0);
   glFrontFace(GL_CW);
+  if (boundTexture) {
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glActiveTexture(GL_TEXTURE0);
+  }
 }
 
 // Splits what the camera sees into opaque pieces, nearest first (hidden pixels are then
@@ -707,12 +1027,13 @@ void SortVisible(const Camera& camera, const std::vector<DrawItem>& items) {
   Planes planes = FrustumPlanes(camera.ProjectionMatrix() * camera.ViewMatrix());
   r.opaque.clear();
   r.blended.clear();
+  float reach = std::max(r.quality.drawDistance, 1.0f);
   for (const DrawItem& item : items) {
-    if (!SphereVisible(planes, item.centre, item.radius)) {
+    if (item.distance - item.radius > reach || !SphereVisible(planes, item.centre, item.radius)) {
       ++r.stats.culled;
       continue;
     }
-    (item.renderer->color.a < 1 ? r.blended : r.opaque).push_back(&item);
+    (item.look.color.a < 1 ? r.blended : r.opaque).push_back(&item);
   }
   // Large pieces around the camera (the ground) count by their nearest point.
   auto near = [](const DrawItem* d) { return std::max(d->distance - d->radius, 0.0f); };
@@ -729,6 +1050,110 @@ void TransparentPass() {
   DrawItems(r.blended);
   glDepthMask(GL_TRUE);
   glDisable(GL_BLEND);
+}
+
+// ---- effects ----
+
+GpuParticles& ParticleBuffer(ParticleSystem::KindId id, int capacity) {
+  auto& r = R();
+  GpuParticles& g = r.particleBuffers[static_cast<std::size_t>(id)];
+  if (g.vao && g.capacity >= capacity) return g;
+  if (!g.vao) {
+    glGenVertexArrays(1, &g.vao);
+    glGenBuffers(1, &g.vbo);
+  }
+  g.capacity = capacity;
+  glBindVertexArray(g.vao);
+  glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(capacity) * kParticleFloats * sizeof(float), nullptr,
+               GL_STREAM_DRAW);
+  const GLsizei stride = kParticleFloats * sizeof(float);
+  const int sizes[3] = {4, 4, 3}, offsets[3] = {0, 4, 8};
+  for (GLuint a = 0; a < 3; ++a) {
+    glEnableVertexAttribArray(a);
+    glVertexAttribPointer(a, sizes[a], GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<const void*>(static_cast<std::uintptr_t>(offsets[a] * sizeof(float))));
+    glVertexAttribDivisor(a, 1);
+  }
+  glBindVertexArray(0);
+  return g;
+}
+
+// One kind's live particles as instance data, into the reused scratch list.
+void FillParticles(ParticleSystem::KindId id, int count, std::vector<float>& out) {
+  const ParticleKind& kind = ParticleSystem::kind(id);
+  const Particle* list = ParticleSystem::particles(id);
+  float* f = out.data();
+  for (int i = 0; i < count; ++i, f += kParticleFloats) {
+    const Particle& q = list[i];
+    float t = std::clamp(q.age / q.life, 0.0f, 1.0f);
+    glm::vec4 color = glm::mix(kind.startColor, kind.endColor, t) * q.tint;
+    float size = glm::mix(kind.startSize, kind.endSize, t) * q.size;
+    glm::vec3 axis = kind.flat ? glm::vec3(std::cos(q.angle), std::sin(q.angle), 0) : q.velocity;
+    f[0] = q.position.x, f[1] = q.position.y, f[2] = q.position.z, f[3] = size;
+    f[4] = color.r, f[5] = color.g, f[6] = color.b, f[7] = color.a;
+    f[8] = axis.x, f[9] = axis.y, f[10] = axis.z;
+  }
+}
+
+// Every particle kind with one instanced draw, after the blended meshes; they test depth but
+// do not write it, so smoke behind a ramp stays hidden and does not hide what is behind it.
+void EffectsPass(const Camera& camera) {
+  auto& r = R();
+  const int kinds = ParticleSystem::kindCount();
+  if (r.particleBuffers.size() < static_cast<std::size_t>(kinds)) r.particleBuffers.resize(static_cast<std::size_t>(kinds));
+  bool started = false;
+  for (int id = 0; id < kinds; ++id) {
+    int count = ParticleSystem::count(id);
+    if (count <= 0) continue;
+    const ParticleKind& kind = ParticleSystem::kind(id);
+    if (!started) {
+      started = true;
+      const Transform& t = camera.transform();
+      glm::mat4 viewProj = camera.ProjectionMatrix() * camera.ViewMatrix();
+      glm::vec3 pos = t.position(), right = t.right(), up = t.up();
+      glUseProgram(r.particles.id);
+      glUniformMatrix4fv(r.particles.viewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
+      glUniform3fv(r.particles.cameraPos, 1, glm::value_ptr(pos));
+      glUniform3fv(r.particles.cameraRight, 1, glm::value_ptr(right));
+      glUniform3fv(r.particles.cameraUp, 1, glm::value_ptr(up));
+      glEnable(GL_BLEND);
+      glDepthMask(GL_FALSE);
+      glDisable(GL_CULL_FACE);
+    }
+    GpuParticles& g = ParticleBuffer(id, kind.capacity);
+    auto floats = static_cast<std::size_t>(kind.capacity) * kParticleFloats;
+    if (r.particleScratch.size() < floats) r.particleScratch.resize(floats);  // once per new largest kind
+    FillParticles(id, count, r.particleScratch);
+    glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
+    glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(count) * kParticleFloats * sizeof(float),
+                    r.particleScratch.data());
+    if (kind.additive)
+      glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE, GL_ZERO, GL_ONE);
+    else
+      glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glUniform1i(r.particles.mode, kind.stretch ? 1 : kind.flat ? 2 : 0);
+    glUniform1i(r.particles.soft, kind.soft ? 1 : 0);
+    glBindVertexArray(g.vao);
+    glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, count);
+    ++r.stats.effectDraws;
+    r.stats.particles += count;
+  }
+  if (!started) return;
+  glBindVertexArray(0);
+  glBindBuffer(GL_ARRAY_BUFFER, 0);
+  glDepthMask(GL_TRUE);
+  glDisable(GL_BLEND);
+  glEnable(GL_CULL_FACE);
+}
+
+void FreeParticleBuffers() {
+  auto& r = R();
+  for (GpuParticles& g : r.particleBuffers) {
+    if (g.vao) glDeleteVertexArrays(1, &g.vao);
+    if (g.vbo) glDeleteBuffers(1, &g.vbo);
+  }
+  r.particleBuffers.clear();
 }
 
 void ResetState(int width, int height) {
@@ -759,6 +1184,11 @@ bool Renderer::Init(std::string& error) {
     std::lock_guard lock(state.releaseMutex);
     state.released.push_back(handle);
   };
+  Texture::onReleaseGpu = [](unsigned handle) {
+    auto& state = R();
+    std::lock_guard lock(state.releaseMutex);
+    state.releasedTextures.push_back(handle);
+  };
   r.ready = true;
   return true;
 }
@@ -766,17 +1196,27 @@ bool Renderer::Init(std::string& error) {
 void Renderer::Shutdown() {
   auto& r = R();
   FreeReleasedMeshes();
+  FreeReleasedTextures();
   Mesh::onReleaseGpu = nullptr;
+  Texture::onReleaseGpu = nullptr;
+  r.batches.clear();  // their meshes' GPU copies go with the rest below
+  r.batchSignature = 0;
   for (auto& [handle, gpu] : r.meshes) {
     FreeGpuMesh(gpu);
-    if (gpu.mesh) gpu.mesh->gpuHandle = 0;
+    if (gpu.owner) gpu.owner->gpuHandle = 0;
   }
   r.meshes.clear();
+  for (auto& [handle, gpu] : r.textures) {
+    FreeGpuTexture(gpu);
+    if (gpu.owner) gpu.owner->gpuHandle = 0;
+  }
+  r.textures.clear();
+  FreeParticleBuffers();
   DestroyShadowMap();
   for (auto& [bits, program] : r.meshPrograms)
     if (program.id) glDeleteProgram(program.id);
   r.meshPrograms.clear();
-  for (GLuint* program : {&r.shadow.id, &r.sky.id}) {
+  for (GLuint* program : {&r.shadow.id, &r.sky.id, &r.skyDetailed.id, &r.particles.id}) {
     if (*program) glDeleteProgram(*program);
     *program = 0;
   }
@@ -796,12 +1236,14 @@ void Renderer::DrawScene(Camera* camera, int width, int height) {
   GLint target = 0;
   glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &target);
   FreeReleasedMeshes();
+  FreeReleasedTextures();
   r.stats = Stats{};
   ResetState(width, height);
   if (!camera) {
     glClearColor(0, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     r.stats.meshesOnGpu = static_cast<int>(r.meshes.size());
+    r.stats.texturesOnGpu = static_cast<int>(r.textures.size());
     return;
   }
   CollectItems(camera->transform().position(), r.items);
@@ -848,15 +1290,31 @@ void Renderer::DrawScene(Camera* camera, int width, int height) {
     PassTiming::Scope timing(RenderPass::Transparent);
     TransparentPass();
   }
+  {
+    PassTiming::Scope timing(RenderPass::Effects);
+    EffectsPass(*camera);
+  }
   glUseProgram(0);
   glBindTexture(GL_TEXTURE_2D, 0);
   r.stats.meshesOnGpu = static_cast<int>(r.meshes.size());
+  r.stats.texturesOnGpu = static_cast<int>(r.textures.size());
 }
+
+void Renderer::SetStaticBatching(bool on) {
+  auto& r = R();
+  r.batching = on;
+  r.batches.clear();
+  r.batchSignature = 0;
+}
+
+bool Renderer::staticBatching() { return R().batching; }
 
 void Renderer::SetQuality(const GraphicsQuality& quality) {
   auto& r = R();
   r.quality = quality;
   r.framesSinceShadow = 1 << 20;  // redraw the shadow map at once
+  // Levels built from now on place this share of their scenery.
+  RenderSettings::sceneryDensity = quality.sceneryDensity;
 }
 
 const GraphicsQuality& Renderer::quality() { return R().quality; }

@@ -1,6 +1,9 @@
 #pragma once
 // Draws the 3D scene with OpenGL 3.3 in passes: the sun's shadow map, the opaque meshes nearest
-// first, the sky gradient behind them, then the blended meshes farthest first. Every listed
+// first, the sky (gradient, sun and clouds) behind them or first, the blended meshes farthest
+// first, then the effects' particles. Static renderers are merged per look (StaticBatch), and
+// nothing beyond the quality's draw distance is drawn. Textures go to the GPU on first use and
+// again when their revision changes, with mipmaps and sRGB decoding as the texture asks. Every listed
 // MeshRenderer is drawn from a camera, lit by the sun (the first active Light, else
 // RenderSettings' default sun) with a sky/ground ambient, optional sun shadows and distance
 // fog. Meshes go to the GPU on first draw (one vertex array per mesh) and again when their
@@ -33,10 +36,19 @@ class Renderer {
     int culled = 0;        // renderers outside the view
     int shadowCasters = 0; // mesh draws in the shadow pass
     int meshesOnGpu = 0;
+    int texturesOnGpu = 0;
+    int batches = 0;       // merged static meshes (each one draw when seen)
+    int particles = 0;     // particles drawn
+    int effectDraws = 0;   // one per particle kind with particles alive
   };
   static Stats lastStats();
 
   // Takes effect from the next frame; works with or without a context.
   static void SetQuality(const GraphicsQuality& quality);
   static const GraphicsQuality& quality();
+
+  // Static geometry merged per look (on by default); off draws every renderer on its own, the
+  // same picture at more draws.
+  static void SetStaticBatching(bool on);
+  static bool staticBatching();
 };

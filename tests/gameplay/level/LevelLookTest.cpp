@@ -77,7 +77,9 @@ TEST(LevelThemeChoice, AnUnknownOrMistypedThemeNamesTheFieldAndTheChoices) {
       FAIL() << bad.dump() << " accepted";
     } catch (const LevelFileError& e) {
       EXPECT_EQ(e.field(), "theme");
-      if (bad.is_string()) EXPECT_NE(std::string(e.what()).find("day, sunset, city, desert"), std::string::npos) << e.what();
+      if (bad.is_string()) {
+        EXPECT_NE(std::string(e.what()).find("day, sunset, city, desert"), std::string::npos) << e.what();
+      }
     }
   }
 }
@@ -95,7 +97,9 @@ TEST(LevelThemeChoice, ThemesLookDifferentAndNamesRoundTrip) {
   for (LevelTheme t : {LevelTheme::Day, LevelTheme::Sunset, LevelTheme::City, LevelTheme::Desert}) {
     EXPECT_EQ(LevelThemes::FromName(LevelThemes::Name(t)), t);
     for (LevelTheme u : {LevelTheme::Day, LevelTheme::Sunset, LevelTheme::City, LevelTheme::Desert})
-      if (t != u) EXPECT_NE(LevelLook::For(t).skyHorizon, LevelLook::For(u).skyHorizon);
+      if (t != u) {
+        EXPECT_NE(LevelLook::For(t).skyHorizon, LevelLook::For(u).skyHorizon);
+      }
   }
 }
 

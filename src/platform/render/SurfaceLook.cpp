@@ -1,0 +1,30 @@
+#include "platform/render/SurfaceLook.h"
+
+#include "platform/render/MeshRenderer.h"
+
+SurfaceLook SurfaceLook::Of(const MeshRenderer& r) {
+  SurfaceLook look;
+  look.color = r.color;
+  look.texture = r.baseColorTexture.get();
+  look.emissive = r.emissive;
+  look.metallic = r.metallic;
+  look.roughness = r.roughness;
+  look.gridSpacing = r.gridSpacing;
+  look.castShadows = r.castShadows;
+  look.receiveShadows = r.receiveShadows;
+  look.unlit = r.unlit;
+  look.doubleSided = r.doubleSided;
+  return look;
+}
+
+std::size_t SurfaceLookHash::operator()(const SurfaceLook& l) const {
+  std::size_t h = std::hash<const void*>()(static_cast<const void*>(l.texture));
+  auto mix = [&h](float v) { h = h * 1000003u ^ std::hash<float>()(v); };
+  for (int i = 0; i < 4; ++i) mix(l.color[i]);
+  for (int i = 0; i < 3; ++i) mix(l.emissive[i]);
+  mix(l.metallic);
+  mix(l.roughness);
+  mix(l.gridSpacing);
+  h = h * 31u + (l.castShadows ? 1u : 0u) + (l.receiveShadows ? 2u : 0u) + (l.unlit ? 4u : 0u) + (l.doubleSided ? 8u : 0u);
+  return h;
+}
