@@ -10,7 +10,7 @@
 #include "data/UserDataManager.h"
 #include "gameplay/city/CityBot.h"
 #include "gameplay/city/SPCityGameManager.h"
-#include "gameplay/city/SpecialCityGamePlayScene.h"
+#include "gameplay/city/CityModeScene.h"
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"

@@ -7,7 +7,7 @@
 #include "data/DataManager.h"
 #include "data/GameConfig.h"
 #include "gameplay/GameplayManagerBase.h"
-#include "gameplay/city/SpecialCityGamePlayScene.h"
+#include "gameplay/city/CityModeScene.h"
 #include "menus/JumpLevelList.h"
 #include "menus/MainMenuInstance.h"
 #include "menus/MenuWidgets.h"

@@ -1,6 +1,6 @@
 #include "scenes/DirectLevelStart.h"
 
-#include "gameplay/city/SpecialCityGamePlayScene.h"
+#include "gameplay/city/CityModeScene.h"
 #include "menus/CityAutopilot.h"
 #include "menus/UIInstance.h"
 #include "Base/UIAnim.h"

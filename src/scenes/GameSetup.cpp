@@ -2,7 +2,7 @@
 
 #include "ads/AdsManager.h"
 #include "data/CatalogLoader.h"
-#include "gameplay/city/SpecialCityGamePlayScene.h"
+#include "gameplay/city/CityModeScene.h"
 #include "gameplay/jump/JumpScenes.h"
 #include "gameplay/level/Autopilot.h"
 #include "gameplay/level/LevelScenes.h"

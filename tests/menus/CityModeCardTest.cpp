@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "data/Tallowin/ModeData.h"
-#include "gameplay/city/SpecialCityGamePlayScene.h"
+#include "gameplay/city/CityModeScene.h"
 #include "menus/MenuTestSupport.h"
 #include "platform/core/Scene.h"
 

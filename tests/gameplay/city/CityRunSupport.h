@@ -10,7 +10,7 @@
 #include "data/UserDataManager.h"
 #include "gameplay/GameplayManagerBase.h"
 #include "gameplay/city/SPCityGameManager.h"
-#include "gameplay/city/SpecialCityGamePlayScene.h"
+#include "gameplay/city/CityModeScene.h"
 #include "gameplay/hud/EventContentController.h"
 #include "gameplay/hud/EventsShowerController.h"
 #include "gameplay/hud/UISPCityGamePlayManager.h"

@@ -1,4 +1,4 @@
-#include "gameplay/city/SpecialCityGamePlayScene.h"
+#include "gameplay/city/CityModeScene.h"
 
 #include <string>
 
