@@ -40,9 +40,9 @@ TEST_F(StaticBatchTest, StaticOpaquePiecesOfOneLookInOneAreaBecomeOneMesh) {
   const StaticBatch& first = batches[0];
   EXPECT_EQ(first.members, 3);
   EXPECT_EQ(first.look.color, glm::vec4(grey, 1));
-  const Mesh& box = *Mesh::Box(glm::vec3(2));
-  EXPECT_EQ(first.mesh->vertices.size(), box.vertices.size() * 3);
-  EXPECT_EQ(first.mesh->indices.size(), box.indices.size() * 3);
+  const auto box = Mesh::Box(glm::vec3(2));
+  EXPECT_EQ(first.mesh->vertices.size(), box->vertices.size() * 3);
+  EXPECT_EQ(first.mesh->indices.size(), box->indices.size() * 3);
   EXPECT_EQ(first.mesh->normals.size(), first.mesh->vertices.size());
   EXPECT_TRUE(first.mesh->uvs.empty()) << "untextured batches carry no texture coordinates";
   // Vertices are in world space: the merged bounds span all three boxes.
