@@ -32,6 +32,8 @@ class UiDrawTest : public UiTest {
     oldContent = Resources::ContentDir();
     Resources::SetContentDir(content.path());
     context = ImGui::CreateContext();
+    // Tests run side by side in one folder: a shared layout file would be read while another writes it.
+    ImGui::GetIO().IniFilename = nullptr;
     Display(1920, 1080);
     UiSystem::SetTextureBackend(
         [this](const unsigned char*, int w, int h) { return UiTexture{static_cast<std::uintptr_t>(100 + ++uploads), w, h}; },
