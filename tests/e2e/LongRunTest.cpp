@@ -17,6 +17,12 @@
 
 namespace {
 
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kAddressSanitizer = true;
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+
 std::vector<long long> Captured(const std::string& text, const std::string& pattern) {
   std::vector<long long> values;
   std::regex re(pattern);
@@ -74,9 +80,11 @@ TEST(LongRun, EveryModeInTurnWithGarageVisitsAndTheBooksBalance) {
   EXPECT_EQ(spendEvents, spent);
   EXPECT_GE(wins, static_cast<int>(rounds.size())) << "a ramp level won every round";
 
-  // Memory: the later half of the run needs no more than the first half plus a little.
+  // Memory: the later half of the run needs no more than the first half plus a little. The
+  // address sanitizer keeps freed memory resident on purpose (its leak checker covers leaks there).
   std::vector<long long> kb = Captured(text, "memory after [0-9]+ levels: ([0-9]+) KB");
   ASSERT_GE(kb.size(), 4u) << text;
+  if (kAddressSanitizer) return;
   std::size_t half = kb.size() / 2;
   long long early = *std::max_element(kb.begin(), kb.begin() + static_cast<long>(half));
   long long late = *std::max_element(kb.begin() + static_cast<long>(half), kb.end());
