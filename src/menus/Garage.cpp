@@ -71,8 +71,9 @@ GaraController* GaraController::Build(UiParent parent) {
   coinPlate->gameObject()->SetActive(false);
   coinPlate->gameObject()->SetActive(true);
 
-  Image* row = MakeCard(anim, "ItemRow", {UiAnchor::Bottom, {0, 30}, {1840, 190}}, UiTheme::kHudPlate);
-  Image* actions = MakeCard(anim, "ItemPanel", {UiAnchor::BottomRight, {-40, 240}, {500, 470}}, UiTheme::kPanel);
+  Image* row = MakeCard(anim, "ItemRow", {UiAnchor::Bottom, {0, 30}, {1840, Garage::kItemRowHeight}}, UiTheme::kHudPlate);
+  Image* actions = MakeCard(anim, "ItemPanel", {UiAnchor::BottomRight, {-40, Garage::kItemRowHeight + 50}, {500, 470}},
+                            UiTheme::kPanel);
   c->buyController = GaraBuyItemController::Build(row, actions, "GarageItems", false);
   c->btnCustomize = MakeButton(actions, "ButtonCustomize", Tr("GARAGE_CUSTOMIZE"),
                                {UiAnchor::Bottom, {0, 190}, {420, 90}}, ButtonKind::Secondary);

@@ -13,6 +13,7 @@
 #include "platform/core/GameObject.h"
 #include "platform/core/Localization.h"
 #include "platform/core/Log.h"
+#include "platform/core/Resources.h"
 #include "platform/core/Tween.h"
 #include "platform/sim/Analytics.h"
 #include "platform/ui/UiSystem.h"
@@ -26,7 +27,7 @@ using namespace Garage;
 
 namespace {
 
-constexpr glm::vec2 kItemSize{190, 150};
+constexpr glm::vec2 kItemSize{190, kItemRowHeight - 36};
 const std::string kVideoPlacement = "UnlockItemByAds";
 constexpr float kItemGap = 12;
 
@@ -138,6 +139,11 @@ bool IsSelected(const BaseItemData* item) {
   return car && progress->IsWheelSelected(car, item->id);
 }
 
+std::string ItemPicture(const BaseItemData* item) {
+  if (!item || item->itemAvatar.empty()) return "";
+  return Resources::Locate(item->itemAvatar).empty() ? "" : item->itemAvatar;
+}
+
 int RemainingAmount(const BaseItemData* item) {
   UserDataManager* progress = Progress();
   if (!item || !progress) return 0;
@@ -225,14 +231,20 @@ ItemBtnController* ItemBtnController::Build(UiParent parent, const std::string& 
   c->btn = button;
   c->itemBG = button->GetComponent<Image>();
   if (c->itemBG) c->itemBG->cornerRadius = UiTheme::kButtonRadius;
+  // The name on top, the picture under it, what it takes at the bottom.
   c->itemLabel = UiBuilder::LabelOf(button);
-  UiBuilder::Place(c->itemLabel, {UiAnchor::Top, {0, -34}, {kItemSize.x - 20, 60}});
+  UiBuilder::Place(c->itemLabel, {UiAnchor::Top, {0, -8}, {kItemSize.x - 20, 42}});
   c->itemLabel->fontSize = UiTheme::kSmallSize;
   c->itemLabel->shrinkToFit = true;
-  Text* price = MakeText(button, "Price", "", {UiAnchor::Bottom, {0, 12}, {kItemSize.x - 20, 44}},
+  c->itemAva = UiBuilder::MakeImage(button, "Picture", "", {UiAnchor::Bottom, {0, 42}, {kItemSize.x - 30, kItemSize.y - 92}});
+  c->itemAva->preserveAspect = true;
+  c->itemAva->raycastTarget = false;
+  c->itemAva->gameObject()->SetActive(false);
+  Text* price = MakeText(button, "Price", "", {UiAnchor::Bottom, {0, 8}, {kItemSize.x - 20, 34}},
                          UiTheme::kSmallSize * 0.85f, TextAnchor::MiddleCenter, UiTheme::kTextDim);
   price->shrinkToFit = true;
-  c->lockIcon = UiBuilder::MakeImage(button, "Lock", "ui/lock.png", {UiAnchor::TopRight, {-8, -6}, {30, 30}});
+  // On the picture's corner, clear of the name.
+  c->lockIcon = UiBuilder::MakeImage(button, "Lock", "ui/lock.png", {UiAnchor::TopRight, {-10, -52}, {30, 30}});
   return c;
 }
 
@@ -240,6 +252,10 @@ void ItemBtnController::FetchData(const BaseItemData* item, GaraBuyItemControlle
   itemData = item;
   buyController = controller;
   if (itemLabel) itemLabel->text = item ? item->itemName : "";
+  if (itemAva) {
+    itemAva->sprite = ItemPicture(item);
+    SetShown(itemAva, !itemAva->sprite.empty());
+  }
   if (btn && !clickToken_) clickToken_ = btn->onClick.Add([this] { OnclickButton(); });
   UpdateItemUI();
 }

@@ -5,7 +5,8 @@
 //   GaraBuyItemController  one button per catalogue record (in catalogue order), the record in
 //                          focus and, for it, exactly one of the five action buttons: Select,
 //                          Selected, unlock by coins, by videos or by level
-//   ItemBtnController      one item button: name, lock, selected background
+//   ItemBtnController      one item button: name, picture, what it takes, lock, selected
+//                          background
 //   GaraBtnBase + kinds    the action buttons
 //
 // Nothing here unlocks an item directly: every unlock lowers the item's remaining unlock amount
@@ -48,6 +49,12 @@ const BaseItemData* DisplayCar();
 // driver against the progress record.
 bool IsUnlocked(const BaseItemData* item);
 bool IsSelected(const BaseItemData* item);
+// The picture of `item` (its catalogue picture name) when the content or the build has that
+// file, else empty: the button then shows the name alone. Finding it reads no pixels; the
+// picture is read only when drawn, so headless runs read none.
+std::string ItemPicture(const BaseItemData* item);
+// The height of a row of item buttons, the buttons with their margin.
+constexpr float kItemRowHeight = 260;
 // What remains to be paid or watched for `item` (0 while the progress record has none of it).
 int RemainingAmount(const BaseItemData* item);
 // The on-screen reason for a rewarded video's answer that ends it without pay (closed early,

@@ -318,6 +318,7 @@ UIRewardUnlockCarController* UIRewardUnlockCarController::Build(UiParent parent)
                                                         {900, 640}, &card, Tr("COMMON_OK"));
   UiBuilder::Place(c->message, {UiAnchor::Center, {0, -90}, {780, 80}});
   c->carImage = UiBuilder::MakeImage(card, "CarImage", "", {UiAnchor::Center, {0, 70}, {420, 220}});
+  c->carImage->preserveAspect = true;  // the car's square picture, undistorted
   c->carName = MakeTitle(card, "CarName", "", {UiAnchor::Center, {0, 70}, {700, 90}});
   c->carName->color = UiTheme::kAccent;
   return c;

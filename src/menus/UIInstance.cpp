@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <filesystem>
 
 #include "Base/AdsSettings.h"
 #include "Base/UIAnim.h"
@@ -17,6 +16,7 @@
 #include "menus/JumpEndScreens.h"
 #include "menus/JumpLevelList.h"
 #include "menus/CityEndScreens.h"
+#include "menus/GarageItems.h"
 #include "menus/LevelDetail.h"
 #include "menus/LevelEndScreens.h"
 #include "menus/MainMenuScreens.h"
@@ -28,7 +28,6 @@
 #include "platform/core/GameObject.h"
 #include "platform/core/Localization.h"
 #include "platform/core/Log.h"
-#include "platform/core/Resources.h"
 #include "platform/core/Time.h"
 #include "platform/store/Storage.h"
 #include "platform/ui/Canvas.h"
@@ -277,9 +276,10 @@ void UIInstance::ShowRewardUnlockCarPopup(std::function<void()> OnHideComplete) 
     return;
   }
   UIRewardUnlockCarController* popup = uiRewardUnlockCar;
-  bool hasPicture = !car->itemAvatar.empty() && std::filesystem::exists(Resources::ContentPath(car->itemAvatar));
+  std::string picture = Garage::ItemPicture(car);
+  bool hasPicture = !picture.empty();
   if (popup->carImage) {
-    popup->carImage->sprite = hasPicture ? car->itemAvatar : "";
+    popup->carImage->sprite = picture;
     popup->carImage->gameObject()->SetActive(hasPicture);
   }
   if (popup->carName) popup->carName->text = hasPicture ? "" : car->itemName;

@@ -3,6 +3,11 @@
 // wheels per car, the showroom following the browsing and the camera views.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <set>
+
+#include <stb/stb_image.h>
+
 #include "data/CatalogLoader.h"
 #include "gameplay/vehicles/CameraControllers.h"
 #include "gameplay/vehicles/CarParts.h"
@@ -13,9 +18,15 @@
 #include "menus/GarageItems.h"
 #include "menus/MainMenuInstance.h"
 #include "menus/MenuTestSupport.h"
+#include "platform/app/DesktopHost.h"
 #include "platform/camera/CameraBrain.h"
+#include "platform/core/Resources.h"
+#include "platform/core/Screen.h"
 #include "platform/render/Camera.h"
 #include "platform/sim/Analytics.h"
+#include "platform/ui/UiImGui.h"
+#include "support/DisplayTests.h"
+#include "support/InterfaceWindow.h"
 
 namespace {
 
@@ -84,6 +95,23 @@ class GarageTest : public MenuFixture {
     ASSERT_TRUE(Shown(garage->customize->uiAnim));
   }
   glm::vec3 CameraPosition() { return Camera::main()->transform().position(); }
+  void OpenWheels() {
+    OpenCustomise(0);
+    ASSERT_TRUE(Press("ButtonWheels"));
+    Seconds(1);
+  }
+  // The three lists with their kinds, each opened as a player opens it.
+  template <typename Check>
+  void ForEachList(Check check) {
+    check(list(), ItemType::Car);
+    ASSERT_TRUE(Press("ButtonTabDrivers"));
+    Frames(2);
+    check(list(), ItemType::Character);
+    ASSERT_TRUE(Press("ButtonTabCars"));
+    Frames(2);
+    OpenWheels();
+    check(garage->customize->buyController, ItemType::Wheel);
+  }
 };
 
 // ---- one action button per item ---------------------------------------------------------------
@@ -342,6 +370,136 @@ TEST_F(GarageTest, TheCameraBlendsToEachViewAndStandsAtTheFixedPoses) {
   ASSERT_TRUE(Press("ButtonBack"));
   Seconds(1.5f);
   EXPECT_NEAR(glm::distance(CameraPosition(), StateDrivenCameraController::kCarView), 0, 0.05f);
+}
+
+// ---- item pictures ----------------------------------------------------------------------------
+
+TEST_F(GarageTest, EveryItemButtonOfTheCarDriverAndWheelListsShowsItsPictureWithItsName) {
+  int lists = 0;
+  ForEachList([&](GaraBuyItemController* items, ItemType type) {
+    ++lists;
+    std::vector<const BaseItemData*> records = Garage::CatalogueItems(type);
+    ASSERT_EQ(items->buttons.size(), records.size());
+    for (ItemBtnController* b : items->buttons) {
+      SCOPED_TRACE(b->itemData->itemName);
+      ASSERT_NE(b->itemAva, nullptr);
+      EXPECT_TRUE(Visible(b->itemAva)) << "the picture is shown";
+      EXPECT_EQ(b->itemAva->sprite, b->itemData->itemAvatar);
+      EXPECT_FALSE(Resources::Locate(b->itemAva->sprite).empty()) << "the build drew " << b->itemAva->sprite;
+      EXPECT_TRUE(Visible(b->itemLabel));
+      EXPECT_EQ(b->itemLabel->text, b->itemData->itemName) << "the name stays for the reader";
+    }
+  });
+  EXPECT_EQ(lists, 3);
+}
+
+TEST(GaragePictures, AnItemWhosePictureIsNotThereShowsItsNameAlone) {
+  struct Case {
+    const char* picture;
+    bool shown;
+  };
+  for (Case c : {Case{"Textures/Garage/car_0.png", true}, Case{"Textures/Garage/no_such_car.png", false}, Case{"", false},
+                 Case{"../content/Textures/Garage/car_0.png", false}}) {
+    BaseItemData item;
+    item.itemType = ItemType::Car;
+    item.itemAvatar = c.picture;
+    EXPECT_EQ(Garage::ItemPicture(&item), c.shown ? std::string(c.picture) : "") << c.picture;
+  }
+  EXPECT_EQ(Garage::ItemPicture(nullptr), "");
+}
+
+TEST_F(GarageTest, BrowsingTheGarageWithoutDrawingReadsNoPicture) {
+  int uploads = 0;
+  UiSystem::SetTextureBackend([&](const unsigned char*, int w, int h) { return UiTexture{std::uintptr_t(++uploads), w, h}; },
+                              [](const UiTexture&) {});
+  ForEachList([&](GaraBuyItemController* items, ItemType) {
+    for (ItemBtnController* b : items->buttons) {
+      ASSERT_TRUE(Press("Item" + std::to_string(b->itemData->id)));
+      Frames(2);
+    }
+  });
+  EXPECT_EQ(uploads, 0) << "pictures are read only when the interface is drawn";
+  // What drawing would do: the first picture read once.
+  EXPECT_NE(uiimgui::Texture(list()->buttons.front()->itemAva->sprite), nullptr);
+  EXPECT_EQ(uploads, 1);
+  UiSystem::SetTextureBackend({}, {});
+}
+
+TEST_F(GarageTest, TheRewardCarPopupShowsTheCarsPicture) {
+  SettingsStore::SetInt("RateCount", 1);  // the first reward: the Level car priced 1
+  ui->ShowCompletePopup({});
+  Seconds(0.7f);
+  UIRewardUnlockCarController* popup = ui->uiRewardUnlockCar;
+  ASSERT_TRUE(Shown(popup->anim));
+  const BaseItemData* car = Item(ItemType::Car, 1);
+  ASSERT_EQ(car->unlockType, UnlockType::Level);
+  EXPECT_TRUE(Visible(popup->carImage));
+  EXPECT_EQ(popup->carImage->sprite, car->itemAvatar);
+  EXPECT_NE(popup->message->text.find(car->itemName), std::string::npos) << "the message names the car";
+}
+
+// In a real window: each list drawn, saved (AIRTIME_SCREENSHOT_DIR keeps the pictures, /tmp
+// otherwise) and every item button's picture area checked for a drawn picture, not the plain
+// button.
+class GarageWindowTest : public GarageTest {
+ protected:
+  void SetUp() override {
+    if (!DisplayTestsWanted()) GTEST_SKIP() << "set AIRTIME_DISPLAY_TESTS=1 with a DISPLAY to open a window";
+    GarageTest::SetUp();
+    std::string error;
+    ASSERT_TRUE(OpenInterfaceWindow(1280, 720, "Airtime garage", error)) << error;
+  }
+  void TearDown() override {
+    if (!DisplayTestsWanted()) return;
+    GarageTest::TearDown();
+    CloseInterfaceWindow();
+  }
+  static void Draw(float seconds) {
+    for (int i = 0; i < static_cast<int>(seconds * 60); ++i) {
+      DesktopHost::PumpEvents();
+      Engine::Tick(kFrame);
+    }
+  }
+  // The distinct colours (in steps of 8) in the middle of each item's picture area.
+  void ExpectDrawnPictures(GaraBuyItemController* items, const std::string& name) {
+    std::string dir = std::getenv("AIRTIME_SCREENSHOT_DIR") ? std::getenv("AIRTIME_SCREENSHOT_DIR") : "/tmp";
+    std::string path = dir + "/garage-" + name + ".png";
+    std::string error;
+    ASSERT_TRUE(DesktopHost::SaveScreenshot(path, error)) << error;
+    int w = 0, h = 0, channels = 0;
+    unsigned char* shot = stbi_load(path.c_str(), &w, &h, &channels, 4);
+    ASSERT_NE(shot, nullptr) << path;
+    auto* root = items->container;
+    while (root->parentRect()) root = root->parentRect();
+    float scale = static_cast<float>(w) / root->WorldRect().width;
+    for (ItemBtnController* b : items->buttons) {
+      UiRect r = b->itemAva->GetComponent<RectTransform>()->WorldRect();
+      std::set<int> colours;
+      for (float fy = 0.3f; fy <= 0.7f; fy += 0.02f)
+        for (float fx = 0.3f; fx <= 0.7f; fx += 0.02f) {
+          int x = static_cast<int>((r.x + r.width * fx) * scale);
+          int y = h - 1 - static_cast<int>((r.y + r.height * fy) * scale);
+          if (x < 0 || y < 0 || x >= w || y >= h) continue;
+          const unsigned char* p = shot + (std::size_t(y) * std::size_t(w) + std::size_t(x)) * 4;
+          colours.insert((p[0] >> 3) << 10 | (p[1] >> 3) << 5 | (p[2] >> 3));
+        }
+      EXPECT_GT(colours.size(), 12u) << b->itemData->itemName << " shows a picture in " << path;
+    }
+    stbi_image_free(shot);
+  }
+};
+
+TEST_F(GarageWindowTest, TheCarDriverAndWheelListsDrawEachItemsPicture) {
+  Draw(1);
+  ExpectDrawnPictures(list(), "cars");
+  ASSERT_TRUE(Press("ButtonTabDrivers"));
+  Draw(1);
+  ExpectDrawnPictures(list(), "drivers");
+  ASSERT_TRUE(Press("ButtonTabCars"));
+  Draw(0.5f);
+  OpenWheels();
+  Draw(1);
+  ExpectDrawnPictures(garage->customize->buyController, "wheels");
 }
 
 // ---- colour picker ------------------------------------------------------------------------------

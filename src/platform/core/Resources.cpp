@@ -62,6 +62,19 @@ void Resources::SetContentDir(std::filesystem::path dir) { ContentOverride() = s
 
 std::filesystem::path Resources::ContentPath(std::string_view relative) { return ContentDir() / relative; }
 
+std::filesystem::path Resources::Locate(std::string_view relative) {
+  std::filesystem::path name(relative);
+  if (name.empty() || name.is_absolute()) return {};
+  for (const auto& part : name)
+    if (part == "..") return {};
+  std::error_code ec;
+  if (std::filesystem::is_regular_file(ContentDir() / name, ec)) return ContentDir() / name;
+  auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+  if (ec) return {};
+  auto built = exe.parent_path().parent_path() / "content" / name;
+  return std::filesystem::is_regular_file(built, ec) ? built : std::filesystem::path();
+}
+
 std::optional<std::string> Resources::ReadText(std::string_view relative) {
   std::ifstream in(ContentPath(relative), std::ios::binary);
   if (!in) return std::nullopt;

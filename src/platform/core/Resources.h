@@ -27,5 +27,9 @@ class Resources {
   static std::filesystem::path ContentDir();
   static void SetContentDir(std::filesystem::path dir);
   static std::filesystem::path ContentPath(std::string_view relative);
+  // A content file by relative name: the content folder's, else the one the build writes beside
+  // the executable ("<exe dir>/../content": generated sounds, models and pictures). Empty when
+  // neither has it, or for a name that is absolute or climbs out with "..".
+  static std::filesystem::path Locate(std::string_view relative);
   static std::optional<std::string> ReadText(std::string_view relative);
 };

@@ -1,3 +1,4 @@
+#include <filesystem>
 #include <unordered_map>
 
 #include <epoxy/gl.h>
@@ -50,7 +51,9 @@ Cache& TheCache() {
 
 Entry Load(const std::string& path) {
   Entry e;
-  std::string file = Resources::ContentPath(path).string();
+  // Generated pictures (the garage's items) are in the build's content folder.
+  std::filesystem::path found = Resources::Locate(path);
+  std::string file = (found.empty() ? Resources::ContentPath(path) : found).string();
   int w = 0, h = 0, channels = 0;
   unsigned char* pixels = stbi_load(file.c_str(), &w, &h, &channels, 4);
   if (!pixels) {
