@@ -72,7 +72,7 @@ GaraController* GaraController::Build(UiParent parent) {
   coinPlate->gameObject()->SetActive(true);
 
   Image* row = MakeCard(anim, "ItemRow", {UiAnchor::Bottom, {0, 30}, {1840, Garage::kItemRowHeight}}, UiTheme::kHudPlate);
-  Image* actions = MakeCard(anim, "ItemPanel", {UiAnchor::BottomRight, {-40, Garage::kItemRowHeight + 50}, {500, 470}},
+  Image* actions = MakeCard(anim, "ItemPanel", {UiAnchor::BottomRight, {-40, Garage::kItemRowHeight + 40}, {500, 470}},
                             UiTheme::kPanel);
   c->buyController = GaraBuyItemController::Build(row, actions, "GarageItems", false);
   c->btnCustomize = MakeButton(actions, "ButtonCustomize", Tr("GARAGE_CUSTOMIZE"),

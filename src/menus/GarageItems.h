@@ -54,7 +54,7 @@ bool IsSelected(const BaseItemData* item);
 // picture is read only when drawn, so headless runs read none.
 std::string ItemPicture(const BaseItemData* item);
 // The height of a row of item buttons, the buttons with their margin.
-constexpr float kItemRowHeight = 260;
+constexpr float kItemRowHeight = 240;
 // What remains to be paid or watched for `item` (0 while the progress record has none of it).
 int RemainingAmount(const BaseItemData* item);
 // The on-screen reason for a rewarded video's answer that ends it without pay (closed early,

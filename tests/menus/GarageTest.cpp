@@ -460,8 +460,14 @@ class GarageWindowTest : public GarageTest {
       Engine::Tick(kFrame);
     }
   }
-  // The distinct colours (in steps of 8) in the middle of each item's picture area.
-  void ExpectDrawnPictures(GaraBuyItemController* items, const std::string& name) {
+  static std::vector<Image*> Pictures(GaraBuyItemController* items) {
+    std::vector<Image*> out;
+    for (ItemBtnController* b : items->buttons) out.push_back(b->itemAva);
+    return out;
+  }
+  // Saves the window as garage-<name>.png and expects many colours (in steps of 8) in the middle
+  // of each picture's area: a picture drawn there, not a plain plate.
+  void ExpectDrawn(const std::vector<Image*>& pictures, const std::string& name) {
     std::string dir = std::getenv("AIRTIME_SCREENSHOT_DIR") ? std::getenv("AIRTIME_SCREENSHOT_DIR") : "/tmp";
     std::string path = dir + "/garage-" + name + ".png";
     std::string error;
@@ -469,11 +475,11 @@ class GarageWindowTest : public GarageTest {
     int w = 0, h = 0, channels = 0;
     unsigned char* shot = stbi_load(path.c_str(), &w, &h, &channels, 4);
     ASSERT_NE(shot, nullptr) << path;
-    auto* root = items->container;
-    while (root->parentRect()) root = root->parentRect();
-    float scale = static_cast<float>(w) / root->WorldRect().width;
-    for (ItemBtnController* b : items->buttons) {
-      UiRect r = b->itemAva->GetComponent<RectTransform>()->WorldRect();
+    for (Image* picture : pictures) {
+      auto* root = picture->GetComponent<RectTransform>();
+      while (root->parentRect()) root = root->parentRect();
+      float scale = static_cast<float>(w) / root->WorldRect().width;
+      UiRect r = picture->GetComponent<RectTransform>()->WorldRect();
       std::set<int> colours;
       for (float fy = 0.3f; fy <= 0.7f; fy += 0.02f)
         for (float fx = 0.3f; fx <= 0.7f; fx += 0.02f) {
@@ -483,7 +489,7 @@ class GarageWindowTest : public GarageTest {
           const unsigned char* p = shot + (std::size_t(y) * std::size_t(w) + std::size_t(x)) * 4;
           colours.insert((p[0] >> 3) << 10 | (p[1] >> 3) << 5 | (p[2] >> 3));
         }
-      EXPECT_GT(colours.size(), 12u) << b->itemData->itemName << " shows a picture in " << path;
+      EXPECT_GT(colours.size(), 12u) << picture->sprite << " is drawn in " << path;
     }
     stbi_image_free(shot);
   }
@@ -491,15 +497,23 @@ class GarageWindowTest : public GarageTest {
 
 TEST_F(GarageWindowTest, TheCarDriverAndWheelListsDrawEachItemsPicture) {
   Draw(1);
-  ExpectDrawnPictures(list(), "cars");
+  ExpectDrawn(Pictures(list()), "cars");
   ASSERT_TRUE(Press("ButtonTabDrivers"));
   Draw(1);
-  ExpectDrawnPictures(list(), "drivers");
+  ExpectDrawn(Pictures(list()), "drivers");
   ASSERT_TRUE(Press("ButtonTabCars"));
   Draw(0.5f);
   OpenWheels();
   Draw(1);
-  ExpectDrawnPictures(garage->customize->buyController, "wheels");
+  ExpectDrawn(Pictures(garage->customize->buyController), "wheels");
+}
+
+TEST_F(GarageWindowTest, TheRewardCarPopupDrawsTheCarsPicture) {
+  SettingsStore::SetInt("RateCount", 1);
+  ui->ShowCompletePopup({});
+  Draw(1);
+  ASSERT_TRUE(Shown(ui->uiRewardUnlockCar->anim));
+  ExpectDrawn({ui->uiRewardUnlockCar->carImage}, "reward-car");
 }
 
 // ---- colour picker ------------------------------------------------------------------------------
