@@ -71,7 +71,8 @@ GaraController* GaraController::Build(UiParent parent) {
   coinPlate->gameObject()->SetActive(false);
   coinPlate->gameObject()->SetActive(true);
 
-  Image* row = MakeCard(anim, "ItemRow", {UiAnchor::Bottom, {0, 30}, {1840, Garage::kItemRowHeight}}, UiTheme::kHudPlate);
+  Image* row =
+      MakeCard(anim, "ItemRow", {UiAnchor::Bottom, {0, 30}, {1840, Garage::kItemRowHeight}}, UiTheme::kHudPlate);
   Image* actions = MakeCard(anim, "ItemPanel", {UiAnchor::BottomRight, {-40, Garage::kItemRowHeight + 40}, {500, 470}},
                             UiTheme::kPanel);
   c->buyController = GaraBuyItemController::Build(row, actions, "GarageItems", false);

@@ -79,7 +79,8 @@ UICustomizeController* UICustomizeController::Build(UiParent parent, UIAnim* gar
   // Wheels: the same list as the garage's, for the car on display.
   RectTransform* wheels = nullptr;
   c->uiWheel = MakePart(anim, "UIWheel", UiFill(), false, &wheels);
-  Image* row = MakeCard(wheels, "ItemRow", {UiAnchor::Bottom, {0, 30}, {1840, Garage::kItemRowHeight}}, UiTheme::kHudPlate);
+  Image* row =
+      MakeCard(wheels, "ItemRow", {UiAnchor::Bottom, {0, 30}, {1840, Garage::kItemRowHeight}}, UiTheme::kHudPlate);
   Image* actions = MakeCard(wheels, "ItemPanel", {UiAnchor::BottomRight, {-40, Garage::kItemRowHeight + 40}, {500, 380}},
                             UiTheme::kPanel);
   c->buyController = GaraBuyItemController::Build(row, actions, "WheelItems", true);

@@ -236,7 +236,8 @@ ItemBtnController* ItemBtnController::Build(UiParent parent, const std::string& 
   UiBuilder::Place(c->itemLabel, {UiAnchor::Top, {0, -8}, {kItemSize.x - 20, 42}});
   c->itemLabel->fontSize = UiTheme::kSmallSize;
   c->itemLabel->shrinkToFit = true;
-  c->itemAva = UiBuilder::MakeImage(button, "Picture", "", {UiAnchor::Bottom, {0, 42}, {kItemSize.x - 30, kItemSize.y - 92}});
+  c->itemAva =
+      UiBuilder::MakeImage(button, "Picture", "", {UiAnchor::Bottom, {0, 42}, {kItemSize.x - 30, kItemSize.y - 92}});
   c->itemAva->preserveAspect = true;
   c->itemAva->raycastTarget = false;
   c->itemAva->gameObject()->SetActive(false);

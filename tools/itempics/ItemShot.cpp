@@ -148,12 +148,12 @@ std::vector<unsigned char> RenderItem(const GltfModel& model, ShotKind kind, con
 
   // Fit what is seen into the frame with a small margin, centred.
   glm::vec2 vlo(1e30f), vhi(-1e30f);
-  const float floor = lo.y + (hi.y - lo.y) * CutBelow(kind);
+  const float cutY = lo.y + (hi.y - lo.y) * CutBelow(kind);
   for (Triangle& t : triangles)
     for (int k = 0; k < 3; ++k) {
       glm::vec3 v = view(t.world[k]);
       t.corner[k].position = v;
-      if (t.world[k].y < floor) continue;
+      if (t.world[k].y < cutY) continue;
       vlo = glm::min(vlo, glm::vec2(v));
       vhi = glm::max(vhi, glm::vec2(v));
     }

@@ -10,6 +10,7 @@
 // leaves the output folder stops the run with exit 1 and the reason. The output is the same on
 // every run.
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -66,7 +67,8 @@ struct Options {
 
 bool DrawItem(const Options& o, const Kind& kind, int id, const std::string& picture) {
   if (!SafePictureName(picture))
-    return Fail(std::string(kind.table) + ": item " + std::to_string(id) + " has a picture name that is not a PNG inside the content folder");
+    return Fail(std::string(kind.table) + ": item " + std::to_string(id) +
+                " has a picture name that is not a PNG inside the content folder");
   std::string name = kind.models + std::to_string(id) + ".glb";
   fs::path file;
   std::error_code ec;
@@ -100,7 +102,8 @@ int main(int argc, char** argv) {
     else if (flag == "--size") o.size = std::atoi(argv[i + 1]);
   }
   if (o.catalog.empty() || o.out.empty() || o.models.empty() || o.size < 16 || o.size > 2048) {
-    std::fprintf(stderr, "usage: airtime-itempics --catalog DIR --models DIR [--models DIR ...] --out DIR [--size 16..2048]\n");
+    std::fprintf(stderr,
+                 "usage: airtime-itempics --catalog DIR --models DIR [--models DIR ...] --out DIR [--size 16..2048]\n");
     return 2;
   }
   int made = 0;
@@ -113,7 +116,8 @@ int main(int argc, char** argv) {
     }
     for (const auto& item : table["itemDatas"]) {
       if (!item.is_object() || !item.contains("id") || !item["id"].is_number_integer()) continue;
-      std::string picture = item.contains("itemAvatar") && item["itemAvatar"].is_string() ? item["itemAvatar"].get<std::string>() : "";
+      nlohmann::json avatar = item.value("itemAvatar", nlohmann::json());
+      std::string picture = avatar.is_string() ? avatar.get<std::string>() : "";
       if (picture.empty()) continue;  // an item without a picture shows its name alone
       if (!DrawItem(o, kind, item["id"].get<int>(), picture)) return 1;
       ++made;
