@@ -54,8 +54,8 @@ std::map<std::string, std::vector<std::string>> ShippedPictures() {
 
 std::string Tool() { return std::string(AIRTIME_BIN_DIR) + "/airtime-itempics"; }
 
-ProcessResult RunTool(const fs::path& catalog, const fs::path& out) {
-  return RunCommand(Tool() + " --catalog " + catalog.string() + " --models " + kShippedContent.string() + " --models " +
+ProcessResult RunTool(const fs::path& catalog, const fs::path& out, const fs::path& firstModels = kShippedContent) {
+  return RunCommand(Tool() + " --catalog " + catalog.string() + " --models " + firstModels.string() + " --models " +
                     kBuiltContent.string() + " --out " + out.string());
 }
 
@@ -118,6 +118,24 @@ TEST(ItemPictures, TheToolDrawsOnePicturePerItemAndTheSameEveryRun) {
     ASSERT_TRUE(again.ok() && built.ok()) << name;
     EXPECT_EQ(again.rgba, built.rgba) << name << " differs from the build's";
   }
+}
+
+TEST(ItemPictures, AModelInTheFirstFolderIsDrawnInsteadOfTheBuiltOne) {
+  // An artist's car 0 that looks like the built car 3: car 0's picture must show it.
+  TempDir dir;
+  fs::create_directories(dir.path() / "artist" / "models" / "cars");
+  fs::copy_file(kBuiltContent / "models" / "cars" / "car_3.glb", dir.path() / "artist" / "models" / "cars" / "car_0.glb");
+  WriteTable(dir.path() / "catalog" / "cars.json",
+             nlohmann::json::array({{{"id", 0}, {"itemAvatar", "Textures/Garage/car_0.png"}}}));
+  WriteTable(dir.path() / "catalog" / "characters.json", nlohmann::json::array());
+  WriteTable(dir.path() / "catalog" / "wheels.json", nlohmann::json::array());
+  ProcessResult run = RunTool(dir.path() / "catalog", dir.path() / "out", dir.path() / "artist");
+  ASSERT_EQ(run.exitCode, 0) << run.output;
+  Pixels drawn = Read(dir.path() / "out" / "Textures/Garage/car_0.png");
+  Pixels artists = Read(kBuiltContent / "Textures/Garage/car_3.png"), built = Read(kBuiltContent / "Textures/Garage/car_0.png");
+  ASSERT_TRUE(drawn.ok() && artists.ok() && built.ok());
+  EXPECT_EQ(drawn.rgba, artists.rgba);
+  EXPECT_NE(drawn.rgba, built.rgba);
 }
 
 TEST(ItemPictures, AnItemWithoutAModelStopsTheRunNamingTheModel) {
