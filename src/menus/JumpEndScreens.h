@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "menus/LevelEndScreens.h"
 #include "platform/core/Component.h"
 #include "platform/core/Object.h"
 #include "platform/core/Tween.h"
@@ -63,41 +64,24 @@ class UIJumpSuccessController : public Component {
   std::shared_ptr<bool> alive_;
 };
 
-class UIBonusJumpMode : public Component {
+class UIBonusJumpMode : public BonusOffer {
  public:
   static constexpr int kMultiplier = 5;
 
-  UIAnim* uiAnim = nullptr;
-  Button* btnX3 = nullptr;  // the multiply button
-  Button* btnMissout = nullptr;
-  Button* btnNext = nullptr;
-  GameObject* previousRewardGO = nullptr;
-  GameObject* indicator = nullptr;
-  GameObject* bottom = nullptr;
-  Text* priviousTxt = nullptr;
   Text* x5Txt = nullptr;
-  int totalReward = 0;
-  TweenPtr missoutTween;
 
+  UIBonusJumpMode();
   static UIBonusJumpMode* Build(UiParent parent);
-  void Init(int total);
-  void Show();
-  void Hide();
-  void ListenerX3();
-  void ListenerNext();
-  void ListenerMissout();
+  // Next and miss-out go on to the next jump level.
+  void ListenerNext() override;
+  void ListenerMissout() override;
   void ListenerReplay();
-  void Clear();
-  void ReturnToSelectModeScreen();
 
-  void OnEnable() override;
-  void OnDisable() override;
   std::string_view TypeName() const override { return "UIBonusJumpMode"; }
 
  private:
+  Text* MultipliedTxt() const override { return x5Txt; }
   void GoOn();
-  int x3Token_ = 0, missoutToken_ = 0, nextToken_ = 0;
-  std::shared_ptr<bool> alive_;
 };
 
 class UIReviveJumpModeController : public Component {
