@@ -97,6 +97,7 @@ const char* RewardTitleId(ESubMissionType type) {
     case ESubMissionType::AirTime: return "REWARD_AIR_TIME";
     case ESubMissionType::ObstacleCrash: return "REWARD_OBSTACLE_CRASH";
     case ESubMissionType::PerfectLevel: return "REWARD_PERFECT_LEVEL";
+    case ESubMissionType::Drift: return "REWARD_DRIFT";
     default: return "";
   }
 }

@@ -85,7 +85,7 @@ class UILevelCompleteController : public Component {
   static UILevelCompleteController* Build(UiParent parent);
 
   // The lines and total for a level reward and the run's sub-mission records (RaceTime gives
-  // no line; Drift a line with no title).
+  // no line).
   static std::vector<RewardLine> RewardLines(int levelReward,
                                              const std::vector<Base::Tallowin::SubMissionGameData>& progress);
 
