@@ -1,7 +1,5 @@
 #include "menus/JumpEndScreens.h"
 
-#include <cmath>
-
 #include "Base/GameStateManager.h"
 #include "Base/TextExtension.h"
 #include "Base/TimerController.h"
@@ -258,65 +256,29 @@ void UIReviveJumpModeController::Hide() {
   if (uiAnim) uiAnim->Hide();
 }
 
-void UIReviveJumpModeController::SetTimeRevive() {
-  if (!timer) return;
-  timer->SetMaxValue(Constant::TIME_REVIVE);
-  timer->ResetValue();
-  OnTimerChanged(timer->CurrentValue());
-}
-
 void UIReviveJumpModeController::OnEnable() {
   if (GameStateManager::CurrentState() == GameState::None) return;
-  alive_ = std::make_shared<bool>(true);
-  gameOver_ = false;
   ShowMrec();
-  SetTimeRevive();
-  if (timer && !timerToken_) timerToken_ = timer->onChange.Add([this](float v) { OnTimerChanged(v); });
-  if (timer) timer->SetIsActive(true);
-  SetShown(btnRevive, true);
+  StartCountdown();
   SetShown(btnSkip, false);
-  Subscribe(btnRevive, reviveToken_, [this] { ListenerRevive(); });
   Subscribe(btnSkip, skipToken_, [this] { ListenerSkip(); });
 }
 
 void UIReviveJumpModeController::OnDisable() {
   if (Engine::tearingDown()) return;  // the widgets it holds may be gone already
-  alive_.reset();
   AdsManager::HideMrec();
-  if (timer) {
-    timer->SetIsActive(false);
-    if (timerToken_) timer->onChange.Remove(timerToken_);
-  }
-  timerToken_ = 0;
-  Unsubscribe(btnRevive, reviveToken_);
+  StopCountdown();
   Unsubscribe(btnSkip, skipToken_);
 }
 
-void UIReviveJumpModeController::OnTimerChanged(float value) {
-  if (currentTxt) currentTxt->text = std::to_string(static_cast<int>(std::ceil(std::max(0.0f, value))));
-  if (value > 0 || gameOver_) return;
-  gameOver_ = true;
-  if (timer) timer->SetIsActive(false);
-  GameStateManager::GameOver();
-  MenuAds::ShowInterstitial("GameOver", "default");
-  SetShown(btnRevive, false);
-  SetShown(btnSkip, true);
-}
+void UIReviveJumpModeController::ShowGameOver() { SetShown(btnSkip, true); }
 
-void UIReviveJumpModeController::ListenerRevive() {
-  std::weak_ptr<bool> alive = alive_;
-  MenuAds::ShowVideoReward(
-      [this, alive](AdEvent event, AdType) {
-        if (!alive.lock() || event != AdEvent::ShowSuccess || gameOver_) return;
-        Hide();
-        if (timer) timer->SetIsActive(false);
-        JumpGameManager* jump = JumpGameManager::Instance();
-        if (!jump) return;
-        if (CarController* car = jump->ActivePlayerCar()) car->SetCanControl(true);
-        jump->SetTime(Constant::REVIVE_TIME_BONUS);
-        GameStateManager::Play();
-      },
-      "Revive", "default");
+void UIReviveJumpModeController::Revive() {
+  JumpGameManager* jump = JumpGameManager::Instance();
+  if (!jump) return;
+  if (CarController* car = jump->ActivePlayerCar()) car->SetCanControl(true);
+  jump->SetTime(Constant::REVIVE_TIME_BONUS);
+  GameStateManager::Play();
 }
 
 void UIReviveJumpModeController::ListenerSkip() {

@@ -84,20 +84,14 @@ class UIBonusJumpMode : public BonusOffer {
   void GoOn();
 };
 
-class UIReviveJumpModeController : public Component {
+class UIReviveJumpModeController : public ReviveOffer {
  public:
   UIAnim* uiAnim = nullptr;
   Button* btnSkip = nullptr;
-  Button* btnRevive = nullptr;
-  TimerController* timer = nullptr;
-  Text* currentTxt = nullptr;
 
   static UIReviveJumpModeController* Build(UiParent parent);
-  void Show();
-  void Hide();
-  void SetTimeRevive();
-  void OnTimerChanged(float value);
-  void ListenerRevive();
+  void Show() override;
+  void Hide() override;
   void ListenerSkip();
 
   void OnEnable() override;
@@ -105,9 +99,11 @@ class UIReviveJumpModeController : public Component {
   std::string_view TypeName() const override { return "UIReviveJumpModeController"; }
 
  private:
-  int timerToken_ = 0, skipToken_ = 0, reviveToken_ = 0;
-  bool gameOver_ = false;
-  std::shared_ptr<bool> alive_;
+  // Control back and more time on the clock.
+  void Revive() override;
+  // Skip in place of Revive.
+  void ShowGameOver() override;
+  int skipToken_ = 0;
 };
 
 class UIJumpBadController : public Component {

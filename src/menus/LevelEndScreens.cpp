@@ -484,6 +484,58 @@ void UIBonusReward::ListenerHome() {
   LoadMainMenu();
 }
 
+// ---- ReviveOffer -------------------------------------------------------------------------------
+
+void ReviveOffer::SetTimeRevive() {
+  if (!timer) return;
+  timer->SetMaxValue(Constant::TIME_REVIVE);
+  timer->ResetValue();
+  OnTimerChanged(timer->CurrentValue());
+}
+
+void ReviveOffer::StartCountdown() {
+  alive_ = std::make_shared<bool>(true);
+  gameOver_ = false;
+  SetTimeRevive();
+  if (timer && !timerToken_) timerToken_ = timer->onChange.Add([this](float v) { OnTimerChanged(v); });
+  if (timer) timer->SetIsActive(true);
+  SetShown(btnRevive, true);
+  Subscribe(btnRevive, reviveToken_, [this] { ListenerRevive(); });
+}
+
+void ReviveOffer::StopCountdown() {
+  alive_.reset();
+  if (timer) {
+    timer->SetIsActive(false);
+    if (timerToken_) timer->onChange.Remove(timerToken_);
+  }
+  timerToken_ = 0;
+  Unsubscribe(btnRevive, reviveToken_);
+}
+
+void ReviveOffer::OnTimerChanged(float value) {
+  if (currentTxt) currentTxt->text = std::to_string(static_cast<int>(std::ceil(std::max(0.0f, value))));
+  if (value > 0 || gameOver_) return;
+  gameOver_ = true;
+  if (timer) timer->SetIsActive(false);
+  GameStateManager::GameOver();
+  MenuAds::ShowInterstitial("GameOver", "default");
+  SetShown(btnRevive, false);
+  ShowGameOver();
+}
+
+void ReviveOffer::ListenerRevive() {
+  std::weak_ptr<bool> alive = alive_;
+  MenuAds::ShowVideoReward(
+      [this, alive](AdEvent event, AdType) {
+        if (!alive.lock() || event != AdEvent::ShowSuccess || gameOver_) return;
+        Hide();
+        if (timer) timer->SetIsActive(false);
+        Revive();
+      },
+      "Revive", "default");
+}
+
 // ---- UIReviveController ------------------------------------------------------------------------
 
 UIReviveController* UIReviveController::Build(UiParent parent) {
@@ -517,50 +569,24 @@ void UIReviveController::Hide() {
   if (anim) anim->Hide();
 }
 
-void UIReviveController::SetTimeRevive() {
-  if (!timer) return;
-  timer->SetMaxValue(Constant::TIME_REVIVE);
-  timer->ResetValue();
-  OnTimerChanged(timer->CurrentValue());
-}
-
 void UIReviveController::OnEnable() {
   if (GameStateManager::CurrentState() == GameState::None) return;
-  alive_ = std::make_shared<bool>(true);
-  gameOver_ = false;
   if (titleTxt) titleTxt->text = Tr("REVIVE_TITLE");
-  SetTimeRevive();
-  if (timer && !timerToken_) timerToken_ = timer->onChange.Add([this](float v) { OnTimerChanged(v); });
-  if (timer) timer->SetIsActive(true);
-  SetShown(btnRevive, true);
+  StartCountdown();
   SetShown(btnRestart, false);
   SetShown(btnHome, false);
-  Subscribe(btnRevive, reviveToken_, [this] { ListenerRevive(); });
   Subscribe(btnRestart, restartToken_, [this] { ListenerRestart(); });
   Subscribe(btnHome, homeToken_, [this] { ListenerHome(); });
 }
 
 void UIReviveController::OnDisable() {
   if (Engine::tearingDown()) return;  // the widgets it holds may be gone already
-  alive_.reset();
-  if (timer) {
-    timer->SetIsActive(false);
-    if (timerToken_) timer->onChange.Remove(timerToken_);
-  }
-  timerToken_ = 0;
-  Unsubscribe(btnRevive, reviveToken_);
+  StopCountdown();
   Unsubscribe(btnRestart, restartToken_);
   Unsubscribe(btnHome, homeToken_);
 }
 
-void UIReviveController::OnTimerChanged(float value) {
-  if (currentTxt) currentTxt->text = std::to_string(static_cast<int>(std::ceil(std::max(0.0f, value))));
-  if (value > 0 || gameOver_) return;
-  gameOver_ = true;
-  if (timer) timer->SetIsActive(false);
-  GameStateManager::GameOver();
-  MenuAds::ShowInterstitial("GameOver", "default");
-  SetShown(btnRevive, false);
+void UIReviveController::ShowGameOver() {
   SetShown(btnRestart, true);
   SetShown(btnHome, true);
   if (titleTxt) titleTxt->text = Tr("GAME_OVER_TITLE");
@@ -583,21 +609,13 @@ void UIReviveController::OnTimerChanged(float value) {
   }
 }
 
-void UIReviveController::ListenerRevive() {
-  std::weak_ptr<bool> alive = alive_;
-  MenuAds::ShowVideoReward(
-      [this, alive](AdEvent event, AdType) {
-        if (!alive.lock() || event != AdEvent::ShowSuccess || gameOver_) return;
-        Hide();
-        if (timer) timer->SetIsActive(false);
-        GameManager* gm = GameManager::Instance();
-        if (!gm) return;
-        gm->AddAmountRespawn();
-        gm->RespawnCar();
-        if (CarController* car = gm->ActivePlayerCar()) car->SetCanControl(true);
-        GameStateManager::Play();
-      },
-      "Revive", "default");
+void UIReviveController::Revive() {
+  GameManager* gm = GameManager::Instance();
+  if (!gm) return;
+  gm->AddAmountRespawn();
+  gm->RespawnCar();
+  if (CarController* car = gm->ActivePlayerCar()) car->SetCanControl(true);
+  GameStateManager::Play();
 }
 
 void UIReviveController::ListenerRestart() {

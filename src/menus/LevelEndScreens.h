@@ -177,23 +177,48 @@ class UIBonusReward : public BonusOffer {
   Text* MultipliedTxt() const override { return x3Txt; }
 };
 
-class UIReviveController : public Component {
+// The revive offer's count-down, the ramp's and the jump's: the seconds left on `currentTxt`
+// from TIME_REVIVE down; a rewarded video watched in time closes the offer and the mode gives
+// the run back; at 0, once, the game is over (an interstitial, Revive leaves) and the mode shows
+// its way on.
+class ReviveOffer : public Component {
  public:
-  Button* btnHome = nullptr;
-  Button* btnRestart = nullptr;
   Button* btnRevive = nullptr;
   TimerController* timer = nullptr;
   Text* currentTxt = nullptr;
+
+  virtual void Show() = 0;
+  virtual void Hide() = 0;
+  void SetTimeRevive();
+  void OnTimerChanged(float value);
+  void ListenerRevive();
+
+ protected:
+  // The count-down from the full time, with Revive shown and subscribed (on enable) / stopped.
+  void StartCountdown();
+  void StopCountdown();
+  // The run given back once the video has played in time.
+  virtual void Revive() = 0;
+  // What the mode shows once the count-down has run out.
+  virtual void ShowGameOver() = 0;
+
+ private:
+  int timerToken_ = 0, reviveToken_ = 0;
+  bool gameOver_ = false;
+  std::shared_ptr<bool> alive_;
+};
+
+class UIReviveController : public ReviveOffer {
+ public:
+  Button* btnHome = nullptr;
+  Button* btnRestart = nullptr;
   Text* titleTxt = nullptr;
   UIAnim* anim = nullptr;
 
   static UIReviveController* Build(UiParent parent);
 
-  void Show();
-  void Hide();
-  void SetTimeRevive();
-  void OnTimerChanged(float value);
-  void ListenerRevive();
+  void Show() override;
+  void Hide() override;
   void ListenerRestart();
   void ListenerHome();
 
@@ -202,9 +227,11 @@ class UIReviveController : public Component {
   std::string_view TypeName() const override { return "UIReviveController"; }
 
  private:
-  int timerToken_ = 0, homeToken_ = 0, restartToken_ = 0, reviveToken_ = 0;
-  bool gameOver_ = false;
-  std::shared_ptr<bool> alive_;
+  // Respawns the car at its last save point.
+  void Revive() override;
+  // Restart and Home, the game-over title and the failed level's analytics.
+  void ShowGameOver() override;
+  int homeToken_ = 0, restartToken_ = 0;
 };
 
 class UILevelFailController : public Component {
