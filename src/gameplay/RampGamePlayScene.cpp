@@ -5,6 +5,7 @@
 #include "Base/GameStateManager.h"
 #include "data/GameDataManager.h"
 #include "data/UserDataManager.h"
+#include "gameplay/DrivingStage.h"
 #include "gameplay/GameplayManagerBase.h"
 #include "gameplay/level/WrongTurnAlert.h"
 #include "gameplay/missions/MissionSender.h"
@@ -16,14 +17,10 @@
 #include "gameplay/vehicles/VehicleTemplates.h"
 #include "gameplay/level/PreviewMapController.h"
 #include "menus/UISelectCharacterController.h"
-#include "platform/audio/AudioListener.h"
-#include "platform/camera/CameraBrain.h"
 #include "platform/camera/VirtualCamera.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
 #include "platform/core/Resources.h"
-#include "platform/render/Camera.h"
-#include "platform/vehicle/CarController.h"
 
 namespace {
 
@@ -48,13 +45,7 @@ class RampCarKit : public Component {
           car->AddComponent<DriftMissionSender>();
           car->AddComponent<OnAirMissionSender>();
         }
-    GameManager* gm = GameManager::Instance();
-    CarController* car = gm ? gm->ActivePlayerCar() : nullptr;
-    if (!car || !drivingCamera || drivingCamera->follow() == &car->transform()) return;
-    drivingCamera->SetFollow(&car->transform());
-    drivingCamera->SetLookAt(&car->transform());
-    drivingCamera->SetPriority(20);
-    drivingCamera->Snap();
+    DrivingStage::FollowDrivenCar(drivingCamera.get());
   }
   std::string_view TypeName() const override { return "RampCarKit"; }
 };
@@ -71,14 +62,9 @@ class VehicleTemplatesCheck : public Component {
   std::string_view TypeName() const override { return "VehicleTemplatesCheck"; }
 };
 
-GameObject* Slot(const std::string& name, Transform* parent, glm::vec3 position, float yaw) {
-  GameObject* slot = GameObject::Create(name, parent);
-  slot->transform().SetLocalPosition(position);
-  slot->transform().SetLocalEulerAngles({0, yaw, 0});
-  return slot;
-}
-
 }  // namespace
+
+using DrivingStage::Slot;
 
 // Above the HUD read-out (5), below popups.
 constexpr int kSelectCharacterOrder = 8;
@@ -96,15 +82,7 @@ void RampGamePlayScene::BuildStage(Scene&) {
   GameObject::Create("VehicleTemplates")->AddComponent<VehicleTemplatesCheck>();
   GameObject::Create("RampGamePlayStarter")->AddComponent<RampGamePlayStarter>();
 
-  GameObject* camera = GameObject::Create("MainCamera");
-  camera->SetTag("MainCamera");
-  camera->AddComponent<Camera>();
-  camera->AddComponent<CameraBrain>();
-  camera->AddComponent<AudioListener>();  // the level is heard from where the player looks
-  GameObject* driving = GameObject::Create("DrivingCamera");
-  driving->transform().SetPosition({0, 4, kLotZ - 12});
-  auto* drivingCamera = driving->AddComponent<VirtualCamera>();
-  drivingCamera->SetPriority(1);
+  VirtualCamera* drivingCamera = DrivingStage::BuildCameras({0, 4, kLotZ - 12});
 
   // The lot: the first slot faces the start line straight ahead; the others park beside it.
   GameObject* lotGo = GameObject::Create("CarsManager");

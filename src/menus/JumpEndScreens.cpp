@@ -1,7 +1,5 @@
 #include "menus/JumpEndScreens.h"
 
-#include <cmath>
-
 #include "Base/GameStateManager.h"
 #include "Base/TextExtension.h"
 #include "Base/TimerController.h"
@@ -192,86 +190,15 @@ void UIJumpSuccessController::Clear() {
 
 // ---- UIBonusJumpMode -------------------------------------------------------------------------
 
+UIBonusJumpMode::UIBonusJumpMode() : BonusOffer(kMultiplier, TAG) {}
+
 UIBonusJumpMode* UIBonusJumpMode::Build(UiParent parent) {
   UIAnim* anim = MakeScreen(parent, "UIBonusJumpMode");
   auto* c = anim->gameObject()->AddComponent<UIBonusJumpMode>();
-  c->uiAnim = anim;
-  BonusCard card = MakeBonusCard(anim, {"JUMP_BONUS_TITLE", "X5Reward", "JUMP_BONUS_HINT", "ButtonX5", "JUMP_BONUS_X5"});
-  c->previousRewardGO = card.previousRewardGO;
-  c->priviousTxt = card.previousTxt;
-  c->indicator = card.indicator;
-  c->x5Txt = card.multipliedTxt;
-  c->bottom = card.bottom;
-  c->btnX3 = card.btnMultiply;
+  c->x5Txt = c->BuildCard(anim, {"JUMP_BONUS_TITLE", "X5Reward", "JUMP_BONUS_HINT", "ButtonX5", "JUMP_BONUS_X5"});
   c->btnX3->isDefault = true;
-  c->btnMissout = card.btnMissout;
   c->btnMissout->isCancel = true;
-  c->btnNext = card.btnNext;
   return c;
-}
-
-void UIBonusJumpMode::OnEnable() {
-  if (GameStateManager::CurrentState() == GameState::None) return;
-  alive_ = std::make_shared<bool>(true);
-  ShowMrec();
-  SetShown(btnX3, true);
-  SetShown(btnMissout, false);
-  SetShown(btnNext, false);
-}
-
-void UIBonusJumpMode::OnDisable() {
-  if (Engine::tearingDown()) return;  // the widgets it holds may be gone already
-  alive_.reset();
-  Unsubscribe(btnX3, x3Token_);
-  Unsubscribe(btnMissout, missoutToken_);
-  Unsubscribe(btnNext, nextToken_);
-  Clear();
-}
-
-void UIBonusJumpMode::Init(int total) {
-  totalReward = total;
-  if (priviousTxt) priviousTxt->text = std::to_string(total);
-  if (x5Txt) x5Txt->text = std::to_string(total * kMultiplier);
-  Subscribe(btnX3, x3Token_, [this] { ListenerX3(); });
-  Subscribe(btnMissout, missoutToken_, [this] { ListenerMissout(); });
-  Subscribe(btnNext, nextToken_, [this] { ListenerNext(); });
-  if (missoutTween) missoutTween->Kill();
-  Ref<Button> missout(btnMissout);
-  missoutTween = Tweens::Ptr(Tweens::DelayedCall(1, [missout] {
-    if (Button* b = missout.get()) b->gameObject()->SetActive(true);
-  }));
-}
-
-void UIBonusJumpMode::Show() {
-  if (uiAnim) uiAnim->Show();
-}
-
-void UIBonusJumpMode::Hide() {
-  AdsManager::HideMrec();
-  if (uiAnim) uiAnim->Hide();
-}
-
-void UIBonusJumpMode::ListenerX3() {
-  int stored = totalReward;
-  std::weak_ptr<bool> alive = alive_;
-  FirebaseManager::LogEvent(FirebaseEvent::SCREEN_BONUS_CLICK_EVENT, {{FirebaseEvent::BUTTON_PARAM, FirebaseEvent::X3_COINS_VALUE}});
-  LogEarn(stored, FirebaseEvent::CURRENCY_POSITION_X3_VALUE);
-  MenuAds::ShowVideoReward(
-      [this, alive](AdEvent event, AdType) {
-        if (!alive.lock()) return;
-        if (missoutTween) missoutTween->Kill();
-        if (event != AdEvent::ShowSuccess) return;
-        SetShown(previousRewardGO, false);
-        SetShown(indicator, false);
-        Credit((kMultiplier - 1) * totalReward);
-        Log::Info(std::string(TAG) + "bonus credited: " + std::to_string((kMultiplier - 1) * totalReward));
-        totalReward *= kMultiplier;
-        SetShown(bottom, false);
-        SetShown(btnX3, false);
-        SetShown(btnMissout, false);
-        SetShown(btnNext, true);
-      },
-      "VideoDoubleCoins", "default");
 }
 
 void UIBonusJumpMode::ListenerNext() {
@@ -294,19 +221,6 @@ void UIBonusJumpMode::ListenerReplay() {
   if (ModeUnlockFirst([this] { Hide(); })) return;
   Hide();
   ReloadCurrentJumpLevel();
-}
-
-void UIBonusJumpMode::Clear() {
-  totalReward = 0;
-  SetShown(previousRewardGO, true);
-  SetShown(indicator, true);
-  SetShown(bottom, true);
-  if (priviousTxt) priviousTxt->text.clear();
-  if (x5Txt) x5Txt->text.clear();
-}
-
-void UIBonusJumpMode::ReturnToSelectModeScreen() {
-  if (GameManager* gm = GameManager::Instance()) gm->ReturnToSelectModeScreen();
 }
 
 // ---- UIReviveJumpModeController --------------------------------------------------------------
@@ -342,65 +256,29 @@ void UIReviveJumpModeController::Hide() {
   if (uiAnim) uiAnim->Hide();
 }
 
-void UIReviveJumpModeController::SetTimeRevive() {
-  if (!timer) return;
-  timer->SetMaxValue(Constant::TIME_REVIVE);
-  timer->ResetValue();
-  OnTimerChanged(timer->CurrentValue());
-}
-
 void UIReviveJumpModeController::OnEnable() {
   if (GameStateManager::CurrentState() == GameState::None) return;
-  alive_ = std::make_shared<bool>(true);
-  gameOver_ = false;
   ShowMrec();
-  SetTimeRevive();
-  if (timer && !timerToken_) timerToken_ = timer->onChange.Add([this](float v) { OnTimerChanged(v); });
-  if (timer) timer->SetIsActive(true);
-  SetShown(btnRevive, true);
+  StartCountdown();
   SetShown(btnSkip, false);
-  Subscribe(btnRevive, reviveToken_, [this] { ListenerRevive(); });
   Subscribe(btnSkip, skipToken_, [this] { ListenerSkip(); });
 }
 
 void UIReviveJumpModeController::OnDisable() {
   if (Engine::tearingDown()) return;  // the widgets it holds may be gone already
-  alive_.reset();
   AdsManager::HideMrec();
-  if (timer) {
-    timer->SetIsActive(false);
-    if (timerToken_) timer->onChange.Remove(timerToken_);
-  }
-  timerToken_ = 0;
-  Unsubscribe(btnRevive, reviveToken_);
+  StopCountdown();
   Unsubscribe(btnSkip, skipToken_);
 }
 
-void UIReviveJumpModeController::OnTimerChanged(float value) {
-  if (currentTxt) currentTxt->text = std::to_string(static_cast<int>(std::ceil(std::max(0.0f, value))));
-  if (value > 0 || gameOver_) return;
-  gameOver_ = true;
-  if (timer) timer->SetIsActive(false);
-  GameStateManager::GameOver();
-  MenuAds::ShowInterstitial("GameOver", "default");
-  SetShown(btnRevive, false);
-  SetShown(btnSkip, true);
-}
+void UIReviveJumpModeController::ShowGameOver() { SetShown(btnSkip, true); }
 
-void UIReviveJumpModeController::ListenerRevive() {
-  std::weak_ptr<bool> alive = alive_;
-  MenuAds::ShowVideoReward(
-      [this, alive](AdEvent event, AdType) {
-        if (!alive.lock() || event != AdEvent::ShowSuccess || gameOver_) return;
-        Hide();
-        if (timer) timer->SetIsActive(false);
-        JumpGameManager* jump = JumpGameManager::Instance();
-        if (!jump) return;
-        if (CarController* car = jump->ActivePlayerCar()) car->SetCanControl(true);
-        jump->SetTime(Constant::REVIVE_TIME_BONUS);
-        GameStateManager::Play();
-      },
-      "Revive", "default");
+void UIReviveJumpModeController::Revive() {
+  JumpGameManager* jump = JumpGameManager::Instance();
+  if (!jump) return;
+  if (CarController* car = jump->ActivePlayerCar()) car->SetCanControl(true);
+  jump->SetTime(Constant::REVIVE_TIME_BONUS);
+  GameStateManager::Play();
 }
 
 void UIReviveJumpModeController::ListenerSkip() {

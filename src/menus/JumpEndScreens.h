@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "menus/LevelEndScreens.h"
 #include "platform/core/Component.h"
 #include "platform/core/Object.h"
 #include "platform/core/Tween.h"
@@ -63,57 +64,34 @@ class UIJumpSuccessController : public Component {
   std::shared_ptr<bool> alive_;
 };
 
-class UIBonusJumpMode : public Component {
+class UIBonusJumpMode : public BonusOffer {
  public:
   static constexpr int kMultiplier = 5;
 
-  UIAnim* uiAnim = nullptr;
-  Button* btnX3 = nullptr;  // the multiply button
-  Button* btnMissout = nullptr;
-  Button* btnNext = nullptr;
-  GameObject* previousRewardGO = nullptr;
-  GameObject* indicator = nullptr;
-  GameObject* bottom = nullptr;
-  Text* priviousTxt = nullptr;
   Text* x5Txt = nullptr;
-  int totalReward = 0;
-  TweenPtr missoutTween;
 
+  UIBonusJumpMode();
   static UIBonusJumpMode* Build(UiParent parent);
-  void Init(int total);
-  void Show();
-  void Hide();
-  void ListenerX3();
-  void ListenerNext();
-  void ListenerMissout();
+  // Next and miss-out go on to the next jump level.
+  void ListenerNext() override;
+  void ListenerMissout() override;
   void ListenerReplay();
-  void Clear();
-  void ReturnToSelectModeScreen();
 
-  void OnEnable() override;
-  void OnDisable() override;
   std::string_view TypeName() const override { return "UIBonusJumpMode"; }
 
  private:
+  Text* MultipliedTxt() const override { return x5Txt; }
   void GoOn();
-  int x3Token_ = 0, missoutToken_ = 0, nextToken_ = 0;
-  std::shared_ptr<bool> alive_;
 };
 
-class UIReviveJumpModeController : public Component {
+class UIReviveJumpModeController : public ReviveOffer {
  public:
   UIAnim* uiAnim = nullptr;
   Button* btnSkip = nullptr;
-  Button* btnRevive = nullptr;
-  TimerController* timer = nullptr;
-  Text* currentTxt = nullptr;
 
   static UIReviveJumpModeController* Build(UiParent parent);
-  void Show();
-  void Hide();
-  void SetTimeRevive();
-  void OnTimerChanged(float value);
-  void ListenerRevive();
+  void Show() override;
+  void Hide() override;
   void ListenerSkip();
 
   void OnEnable() override;
@@ -121,9 +99,11 @@ class UIReviveJumpModeController : public Component {
   std::string_view TypeName() const override { return "UIReviveJumpModeController"; }
 
  private:
-  int timerToken_ = 0, skipToken_ = 0, reviveToken_ = 0;
-  bool gameOver_ = false;
-  std::shared_ptr<bool> alive_;
+  // Control back and more time on the clock.
+  void Revive() override;
+  // Skip in place of Revive.
+  void ShowGameOver() override;
+  int skipToken_ = 0;
 };
 
 class UIJumpBadController : public Component {

@@ -19,8 +19,6 @@ using namespace MenuWidgets;
 
 namespace {
 
-constexpr glm::vec2 kLevelCell{250, 300};
-
 UserDataManager* Progress() { return UserDataManager::HasInstance() ? UserDataManager::Instance() : nullptr; }
 
 int HighestJumpLevel() {
@@ -49,61 +47,21 @@ void StartJumpLevel(int levelID, bool setCurrentNow) {
 // ---- LevelJumpBtnController ------------------------------------------------------------------
 
 LevelJumpBtnController* LevelJumpBtnController::Build(UiParent parent, int levelID) {
-  Button* button = MakeButton(parent, "ButtonLevel" + std::to_string(levelID), "", {UiAnchor::TopLeft, {0, 0}, kLevelCell},
-                              ButtonKind::Plain);
-  auto* image = button->GetComponent<Image>();
-  image->cornerRadius = UiTheme::kPanelRadius;
+  Button* button = MakeLevelButton(parent, levelID);
   auto* c = button->gameObject()->AddComponent<LevelJumpBtnController>();
-  c->btn = button;
-  c->btnAva = image;
-  c->spriteUnlock = UiTheme::kPanelRaised;
-  c->spriteHighest = UiTheme::kAccent;
-  c->spriteLock = UiTheme::kDisabled;
-  c->levelTxt = UiBuilder::LabelOf(button);
-  UiBuilder::Place(c->levelTxt, {UiAnchor::Center, {0, 30}, {220, 150}});
-  c->levelTxt->fontSize = UiTheme::kTitleSize * 1.2f;
-  c->lockGO = UiBuilder::MakeImage(button, "Lock", "ui/lock.png", {UiAnchor::Bottom, {0, 26}, {70, 70}});
+  c->DressFace(button);
   c->Init(levelID);
   return c;
 }
 
 void LevelJumpBtnController::Init(int level) {
-  levelID = level;
-  if (levelTxt) levelTxt->text = Tr("LEVEL_NUMBER", levelID + 1);
   UserDataManager* progress = Progress();
-  levelState = progress && progress->IsLevelJumpUnlocked(levelID) ? LevelState::Unlocked : LevelState::Locked;
-  SetBehavior(levelState);
-  SetAvatar(levelState);
-  SetFooter(levelState);
+  ShowLevel(level, progress && progress->IsLevelJumpUnlocked(level) ? LevelState::Unlocked : LevelState::Locked);
 }
 
-void LevelJumpBtnController::SetBehavior(LevelState state) {
-  if (!btn) return;
-  if (token_) btn->onClick.Remove(token_);
-  if (state == LevelState::Unlocked)
-    token_ = btn->onClick.Add([this] { Play(); });
-  else
-    token_ = btn->onClick.Add([this] { ShakeLocked(btn); });
-}
-
-void LevelJumpBtnController::SetAvatar(LevelState state) {
-  bool highest = state != LevelState::Locked && levelID == HighestJumpLevel();
-  if (btn) btn->isDefault = highest;  // keyboard and pad focus start on the level to play next
-  if (btnAva) btnAva->color = state == LevelState::Locked ? spriteLock : highest ? spriteHighest : spriteUnlock;
-  if (levelTxt) levelTxt->color = highest ? UiTheme::kTextOnAccent : UiTheme::kText;
-}
-
-void LevelJumpBtnController::SetFooter(LevelState state) {
-  if (lockGO) lockGO->gameObject()->SetActive(state == LevelState::Locked);
-}
+bool LevelJumpBtnController::IsHighest() const { return levelID == HighestJumpLevel(); }
 
 void LevelJumpBtnController::Play() { StartJumpLevel(levelID, true); }
-
-void LevelJumpBtnController::OnDisable() {
-  if (Engine::tearingDown()) return;  // the widgets it holds may be gone already
-  if (btn && token_) btn->onClick.Remove(token_);
-  token_ = 0;
-}
 
 // ---- UIModeJumpController --------------------------------------------------------------------
 

@@ -21,28 +21,17 @@ class UIAnim;
 // level is set before the load, otherwise once the level scene has loaded.
 void StartJumpLevel(int levelID, bool setCurrentNow);
 
-class LevelJumpBtnController : public Component {
+class LevelJumpBtnController : public LevelBtnController {
  public:
-  int levelID = 0;
-  Text* levelTxt = nullptr;
-  Image* btnAva = nullptr;
-  glm::vec4 spriteUnlock{0}, spriteHighest{0}, spriteLock{0};
-  Image* lockGO = nullptr;
-  LevelState levelState = LevelState::None;
-  Button* btn = nullptr;
-
   static LevelJumpBtnController* Build(UiParent parent, int levelID);
   void Init(int levelID);
-  void SetBehavior(LevelState state);
-  void SetAvatar(LevelState state);
-  void SetFooter(LevelState state);
-  void Play();
+  // Starts the level.
+  void Play() override;
 
-  void OnDisable() override;
   std::string_view TypeName() const override { return "LevelJumpBtnController"; }
 
  private:
-  int token_ = 0;
+  bool IsHighest() const override;
 };
 
 class UIModeJumpController : public Component {

@@ -97,6 +97,7 @@ const char* RewardTitleId(ESubMissionType type) {
     case ESubMissionType::AirTime: return "REWARD_AIR_TIME";
     case ESubMissionType::ObstacleCrash: return "REWARD_OBSTACLE_CRASH";
     case ESubMissionType::PerfectLevel: return "REWARD_PERFECT_LEVEL";
+    case ESubMissionType::Drift: return "REWARD_DRIFT";
     default: return "";
   }
 }
@@ -333,58 +334,42 @@ void UILevelCompleteController::ReturnToSelectModeScreen() {
   if (GameManager* gm = GameManager::Instance()) gm->ReturnToSelectModeScreen();
 }
 
-// ---- UIBonusReward -----------------------------------------------------------------------------
+// ---- BonusOffer --------------------------------------------------------------------------------
 
-EndScreens::BonusCard EndScreens::MakeBonusCard(UIAnim* anim, const BonusTexts& texts) {
-  BonusCard out;
-  UiBuilder::MakePanel(anim, "Backdrop", UiFill(), UiTheme::kBackdrop);
-  Image* card = MakeCard(anim, "Card", {UiAnchor::Center, {160, 0}, {1100, 760}}, UiTheme::kPanel);
+Text* BonusOffer::BuildCard(UIAnim* screen, const BonusTexts& texts) {
+  anim = screen;
+  UiBuilder::MakePanel(screen, "Backdrop", UiFill(), UiTheme::kBackdrop);
+  Image* card = MakeCard(screen, "Card", {UiAnchor::Center, {160, 0}, {1100, 760}}, UiTheme::kPanel);
   Text* title = MakeTitle(card, "Title", Tr(texts.titleId), {UiAnchor::Top, {0, -40}, {1000, 100}});
   title->fontSize = UiTheme::kTitleSize;
   title->color = UiTheme::kAccent;
   Image* previous = MakeCard(card, "PreviousReward", {UiAnchor::Center, {-260, 90}, {400, 200}}, UiTheme::kPanelRaised);
-  out.previousRewardGO = previous->gameObject();
+  previousRewardGO = previous->gameObject();
   MakeText(previous, "Label", Tr("BONUS_EARNED"), {UiAnchor::Top, {0, -20}, {360, 50}}, UiTheme::kSmallSize,
            TextAnchor::MiddleCenter, UiTheme::kTextDim);
-  out.previousTxt = MakeIconValue(previous, "Value", "ui/coin.png", {UiAnchor::Bottom, {30, 40}, {300, 80}}, UiTheme::kHeadingSize);
-  out.previousTxt->color = UiTheme::kCoin;
-  out.indicator = MakeText(card, "Indicator", ">", {UiAnchor::Center, {0, 90}, {100, 100}}, UiTheme::kTitleSize)->gameObject();
+  priviousTxt = MakeIconValue(previous, "Value", "ui/coin.png", {UiAnchor::Bottom, {30, 40}, {300, 80}}, UiTheme::kHeadingSize);
+  priviousTxt->color = UiTheme::kCoin;
+  indicator = MakeText(card, "Indicator", ">", {UiAnchor::Center, {0, 90}, {100, 100}}, UiTheme::kTitleSize)->gameObject();
   Image* multiplied = MakeCard(card, texts.multipliedName, {UiAnchor::Center, {260, 90}, {400, 200}}, UiTheme::kPanelEdge);
   MakeText(multiplied, "Label", Tr("BONUS_WITH_VIDEO"), {UiAnchor::Top, {0, -20}, {360, 50}}, UiTheme::kSmallSize,
            TextAnchor::MiddleCenter, UiTheme::kTextDim);
-  out.multipliedTxt = MakeIconValue(multiplied, "Value", "ui/coin.png", {UiAnchor::Bottom, {30, 40}, {300, 80}}, UiTheme::kHeadingSize);
-  out.multipliedTxt->color = UiTheme::kCoin;
+  Text* multipliedTxt =
+      MakeIconValue(multiplied, "Value", "ui/coin.png", {UiAnchor::Bottom, {30, 40}, {300, 80}}, UiTheme::kHeadingSize);
+  multipliedTxt->color = UiTheme::kCoin;
 
-  RectTransform* bottom = UiBuilder::MakeRect(card, "Bottom", {UiAnchor::Bottom, {0, 150}, {1000, 60}});
-  out.bottom = bottom->gameObject();
-  MakeText(bottom, "Hint", Tr(texts.hintId), UiFill(), UiTheme::kSmallSize, TextAnchor::MiddleCenter, UiTheme::kTextDim);
-  out.btnMultiply = MakeButton(card, texts.buttonName, Tr(texts.buttonTextId), {UiAnchor::Bottom, {0, 40}, {480, 110}},
-                               ButtonKind::Positive);
-  AddVideoMark(out.btnMultiply);
-  out.btnMissout = MakeButton(card, "ButtonMissout", Tr("BONUS_MISSOUT"), {UiAnchor::BottomLeft, {40, 50}, {240, 90}},
-                              ButtonKind::Plain);
-  out.btnNext = MakeButton(card, "ButtonNext", Tr("END_NEXT"), {UiAnchor::Bottom, {0, 40}, UiTheme::kButtonSize});
-  return out;
+  RectTransform* hint = UiBuilder::MakeRect(card, "Bottom", {UiAnchor::Bottom, {0, 150}, {1000, 60}});
+  bottom = hint->gameObject();
+  MakeText(hint, "Hint", Tr(texts.hintId), UiFill(), UiTheme::kSmallSize, TextAnchor::MiddleCenter, UiTheme::kTextDim);
+  btnX3 = MakeButton(card, texts.buttonName, Tr(texts.buttonTextId), {UiAnchor::Bottom, {0, 40}, {480, 110}},
+                     ButtonKind::Positive);
+  AddVideoMark(btnX3);
+  btnMissout = MakeButton(card, "ButtonMissout", Tr("BONUS_MISSOUT"), {UiAnchor::BottomLeft, {40, 50}, {240, 90}},
+                          ButtonKind::Plain);
+  btnNext = MakeButton(card, "ButtonNext", Tr("END_NEXT"), {UiAnchor::Bottom, {0, 40}, UiTheme::kButtonSize});
+  return multipliedTxt;
 }
 
-UIBonusReward* UIBonusReward::Build(UiParent parent) {
-  UIAnim* anim = MakeScreen(parent, "UIBonusReward");
-  auto* c = anim->gameObject()->AddComponent<UIBonusReward>();
-  c->anim = anim;
-  BonusCard card = MakeBonusCard(anim, {"BONUS_TITLE", "X3Reward", "BONUS_HINT", "ButtonX3", "BONUS_X3"});
-  c->previousRewardGO = card.previousRewardGO;
-  c->priviousTxt = card.previousTxt;
-  c->indicator = card.indicator;
-  c->x3Txt = card.multipliedTxt;
-  c->bottom = card.bottom;
-  c->btnX3 = card.btnMultiply;
-  c->btnMissout = card.btnMissout;
-  c->btnNext = card.btnNext;
-  c->btnNext->isDefault = true;
-  return c;
-}
-
-void UIBonusReward::OnEnable() {
+void BonusOffer::OnEnable() {
   if (GameStateManager::CurrentState() == GameState::None) return;
   alive_ = std::make_shared<bool>(true);
   AdsManager::ShowMrec(BannerPos::LeftCenter, {24, 0});
@@ -393,23 +378,19 @@ void UIBonusReward::OnEnable() {
   SetShown(btnNext, false);
 }
 
-void UIBonusReward::OnDisable() {
+void BonusOffer::OnDisable() {
   if (Engine::tearingDown()) return;  // the widgets it holds may be gone already
   alive_.reset();
-  Unsubscribe();
+  Unsubscribe(btnX3, x3Token_);
+  Unsubscribe(btnMissout, missoutToken_);
+  Unsubscribe(btnNext, nextToken_);
   Clear();
 }
 
-void UIBonusReward::Unsubscribe() {
-  EndScreens::Unsubscribe(btnX3, x3Token_);
-  EndScreens::Unsubscribe(btnMissout, missoutToken_);
-  EndScreens::Unsubscribe(btnNext, nextToken_);
-}
-
-void UIBonusReward::Init(int total) {
+void BonusOffer::Init(int total) {
   totalReward = total;
   if (priviousTxt) priviousTxt->text = std::to_string(total);
-  if (x3Txt) x3Txt->text = std::to_string(total * 3);
+  if (Text* t = MultipliedTxt()) t->text = std::to_string(total * multiplier_);
   Subscribe(btnX3, x3Token_, [this] { ListenerX3(); });
   Subscribe(btnMissout, missoutToken_, [this] { ListenerMissout(); });
   Subscribe(btnNext, nextToken_, [this] { ListenerNext(); });
@@ -420,16 +401,16 @@ void UIBonusReward::Init(int total) {
   }));
 }
 
-void UIBonusReward::Show() {
+void BonusOffer::Show() {
   if (anim) anim->Show();
 }
 
-void UIBonusReward::Hide() {
+void BonusOffer::Hide() {
   AdsManager::HideMrec();
   if (anim) anim->Hide();
 }
 
-void UIBonusReward::ListenerX3() {
+void BonusOffer::ListenerX3() {
   int stored = totalReward;
   std::weak_ptr<bool> alive = alive_;
   FirebaseManager::LogEvent(FirebaseEvent::SCREEN_BONUS_CLICK_EVENT, {{FirebaseEvent::BUTTON_PARAM, FirebaseEvent::X3_COINS_VALUE}});
@@ -441,16 +422,42 @@ void UIBonusReward::ListenerX3() {
         if (event != AdEvent::ShowSuccess) return;
         SetShown(previousRewardGO, false);
         SetShown(indicator, false);
+        const int extra = (multiplier_ - 1) * totalReward;
         if (UserDataManager* user = UserDataManager::HasInstance() ? UserDataManager::Instance() : nullptr)
-          user->UpdateUserCoin(2 * totalReward);
-        Log::Info(std::string(TAG) + "bonus credited: " + std::to_string(2 * totalReward));
-        totalReward *= 3;
+          user->UpdateUserCoin(extra);
+        Log::Info(std::string(logTag_) + "bonus credited: " + std::to_string(extra));
+        totalReward *= multiplier_;
         SetShown(btnX3, false);
         SetShown(btnMissout, false);
         SetShown(btnNext, true);
         SetShown(bottom, false);
       },
       "VideoDoubleCoins", "default");
+}
+
+void BonusOffer::Clear() {
+  totalReward = 0;
+  SetShown(previousRewardGO, true);
+  SetShown(indicator, true);
+  SetShown(bottom, true);
+  if (priviousTxt) priviousTxt->text.clear();
+  if (Text* t = MultipliedTxt()) t->text.clear();
+}
+
+void BonusOffer::ReturnToSelectModeScreen() {
+  if (GameManager* gm = GameManager::Instance()) gm->ReturnToSelectModeScreen();
+}
+
+// ---- UIBonusReward -----------------------------------------------------------------------------
+
+UIBonusReward::UIBonusReward() : BonusOffer(3, TAG) {}
+
+UIBonusReward* UIBonusReward::Build(UiParent parent) {
+  UIAnim* anim = MakeScreen(parent, "UIBonusReward");
+  auto* c = anim->gameObject()->AddComponent<UIBonusReward>();
+  c->x3Txt = c->BuildCard(anim, {"BONUS_TITLE", "X3Reward", "BONUS_HINT", "ButtonX3", "BONUS_X3"});
+  c->btnNext->isDefault = true;
+  return c;
 }
 
 void UIBonusReward::ListenerNext() {
@@ -477,17 +484,56 @@ void UIBonusReward::ListenerHome() {
   LoadMainMenu();
 }
 
-void UIBonusReward::Clear() {
-  totalReward = 0;
-  SetShown(previousRewardGO, true);
-  SetShown(indicator, true);
-  SetShown(bottom, true);
-  if (priviousTxt) priviousTxt->text.clear();
-  if (x3Txt) x3Txt->text.clear();
+// ---- ReviveOffer -------------------------------------------------------------------------------
+
+void ReviveOffer::SetTimeRevive() {
+  if (!timer) return;
+  timer->SetMaxValue(Constant::TIME_REVIVE);
+  timer->ResetValue();
+  OnTimerChanged(timer->CurrentValue());
 }
 
-void UIBonusReward::ReturnToSelectModeScreen() {
-  if (GameManager* gm = GameManager::Instance()) gm->ReturnToSelectModeScreen();
+void ReviveOffer::StartCountdown() {
+  alive_ = std::make_shared<bool>(true);
+  gameOver_ = false;
+  SetTimeRevive();
+  if (timer && !timerToken_) timerToken_ = timer->onChange.Add([this](float v) { OnTimerChanged(v); });
+  if (timer) timer->SetIsActive(true);
+  SetShown(btnRevive, true);
+  Subscribe(btnRevive, reviveToken_, [this] { ListenerRevive(); });
+}
+
+void ReviveOffer::StopCountdown() {
+  alive_.reset();
+  if (timer) {
+    timer->SetIsActive(false);
+    if (timerToken_) timer->onChange.Remove(timerToken_);
+  }
+  timerToken_ = 0;
+  Unsubscribe(btnRevive, reviveToken_);
+}
+
+void ReviveOffer::OnTimerChanged(float value) {
+  if (currentTxt) currentTxt->text = std::to_string(static_cast<int>(std::ceil(std::max(0.0f, value))));
+  if (value > 0 || gameOver_) return;
+  gameOver_ = true;
+  if (timer) timer->SetIsActive(false);
+  GameStateManager::GameOver();
+  MenuAds::ShowInterstitial("GameOver", "default");
+  SetShown(btnRevive, false);
+  ShowGameOver();
+}
+
+void ReviveOffer::ListenerRevive() {
+  std::weak_ptr<bool> alive = alive_;
+  MenuAds::ShowVideoReward(
+      [this, alive](AdEvent event, AdType) {
+        if (!alive.lock() || event != AdEvent::ShowSuccess || gameOver_) return;
+        Hide();
+        if (timer) timer->SetIsActive(false);
+        Revive();
+      },
+      "Revive", "default");
 }
 
 // ---- UIReviveController ------------------------------------------------------------------------
@@ -523,50 +569,24 @@ void UIReviveController::Hide() {
   if (anim) anim->Hide();
 }
 
-void UIReviveController::SetTimeRevive() {
-  if (!timer) return;
-  timer->SetMaxValue(Constant::TIME_REVIVE);
-  timer->ResetValue();
-  OnTimerChanged(timer->CurrentValue());
-}
-
 void UIReviveController::OnEnable() {
   if (GameStateManager::CurrentState() == GameState::None) return;
-  alive_ = std::make_shared<bool>(true);
-  gameOver_ = false;
   if (titleTxt) titleTxt->text = Tr("REVIVE_TITLE");
-  SetTimeRevive();
-  if (timer && !timerToken_) timerToken_ = timer->onChange.Add([this](float v) { OnTimerChanged(v); });
-  if (timer) timer->SetIsActive(true);
-  SetShown(btnRevive, true);
+  StartCountdown();
   SetShown(btnRestart, false);
   SetShown(btnHome, false);
-  Subscribe(btnRevive, reviveToken_, [this] { ListenerRevive(); });
   Subscribe(btnRestart, restartToken_, [this] { ListenerRestart(); });
   Subscribe(btnHome, homeToken_, [this] { ListenerHome(); });
 }
 
 void UIReviveController::OnDisable() {
   if (Engine::tearingDown()) return;  // the widgets it holds may be gone already
-  alive_.reset();
-  if (timer) {
-    timer->SetIsActive(false);
-    if (timerToken_) timer->onChange.Remove(timerToken_);
-  }
-  timerToken_ = 0;
-  Unsubscribe(btnRevive, reviveToken_);
+  StopCountdown();
   Unsubscribe(btnRestart, restartToken_);
   Unsubscribe(btnHome, homeToken_);
 }
 
-void UIReviveController::OnTimerChanged(float value) {
-  if (currentTxt) currentTxt->text = std::to_string(static_cast<int>(std::ceil(std::max(0.0f, value))));
-  if (value > 0 || gameOver_) return;
-  gameOver_ = true;
-  if (timer) timer->SetIsActive(false);
-  GameStateManager::GameOver();
-  MenuAds::ShowInterstitial("GameOver", "default");
-  SetShown(btnRevive, false);
+void UIReviveController::ShowGameOver() {
   SetShown(btnRestart, true);
   SetShown(btnHome, true);
   if (titleTxt) titleTxt->text = Tr("GAME_OVER_TITLE");
@@ -589,21 +609,13 @@ void UIReviveController::OnTimerChanged(float value) {
   }
 }
 
-void UIReviveController::ListenerRevive() {
-  std::weak_ptr<bool> alive = alive_;
-  MenuAds::ShowVideoReward(
-      [this, alive](AdEvent event, AdType) {
-        if (!alive.lock() || event != AdEvent::ShowSuccess || gameOver_) return;
-        Hide();
-        if (timer) timer->SetIsActive(false);
-        GameManager* gm = GameManager::Instance();
-        if (!gm) return;
-        gm->AddAmountRespawn();
-        gm->RespawnCar();
-        if (CarController* car = gm->ActivePlayerCar()) car->SetCanControl(true);
-        GameStateManager::Play();
-      },
-      "Revive", "default");
+void UIReviveController::Revive() {
+  GameManager* gm = GameManager::Instance();
+  if (!gm) return;
+  gm->AddAmountRespawn();
+  gm->RespawnCar();
+  if (CarController* car = gm->ActivePlayerCar()) car->SetCanControl(true);
+  GameStateManager::Play();
 }
 
 void UIReviveController::ListenerRestart() {

@@ -43,41 +43,34 @@ int HighestLevel(int seasonID) {
 
 // ---- LevelRampBtnController --------------------------------------------------------------------
 
-LevelRampBtnController* LevelRampBtnController::Build(UiParent parent, int seasonID, int levelID) {
-  Button* button = MakeButton(parent, "ButtonLevel" + std::to_string(levelID), "",
-                              {UiAnchor::TopLeft, {0, 0}, kLevelCell}, ButtonKind::Plain);
-  auto* image = button->GetComponent<Image>();
-  image->cornerRadius = UiTheme::kPanelRadius;
-  auto* c = button->gameObject()->AddComponent<LevelRampBtnController>();
-  c->btn = button;
-  c->btnAva = image;
-  c->spriteUnlock = UiTheme::kPanelRaised;
-  c->spriteHighest = UiTheme::kAccent;
-  c->spriteLock = UiTheme::kDisabled;
-  c->levelTxt = UiBuilder::LabelOf(button);
-  UiBuilder::Place(c->levelTxt, {UiAnchor::Center, {0, 30}, {220, 150}});
-  c->levelTxt->fontSize = UiTheme::kTitleSize * 1.2f;
-  c->starsContainer = UiBuilder::MakeRect(button, "Stars", {UiAnchor::Bottom, {0, 30}, {220, 64}});
-  c->stars = MakeStars(c->starsContainer, "Row", kStarIcons, UiFill(), 60);
-  c->lockGO = UiBuilder::MakeImage(button, "Lock", "ui/lock.png", {UiAnchor::Bottom, {0, 26}, {70, 70}});
-  c->starUnlockConditionTxt = MakeText(button, "Condition", "", {UiAnchor::Top, {0, -8}, {230, 40}}, UiTheme::kSmallSize * 0.8f);
-  c->starUnlockConditionTxt->gameObject()->SetActive(false);
-  c->Init(seasonID, levelID);
-  return c;
+Button* LevelBtnController::MakeLevelButton(UiParent parent, int levelID) {
+  return MakeButton(parent, "ButtonLevel" + std::to_string(levelID), "", {UiAnchor::TopLeft, {0, 0}, kLevelCell},
+                    ButtonKind::Plain);
 }
 
-void LevelRampBtnController::Init(int season, int level) {
-  seasonID = season;
+void LevelBtnController::DressFace(Button* button) {
+  btn = button;
+  btnAva = button->GetComponent<Image>();
+  btnAva->cornerRadius = UiTheme::kPanelRadius;
+  spriteUnlock = UiTheme::kPanelRaised;
+  spriteHighest = UiTheme::kAccent;
+  spriteLock = UiTheme::kDisabled;
+  levelTxt = UiBuilder::LabelOf(button);
+  UiBuilder::Place(levelTxt, {UiAnchor::Center, {0, 30}, {220, 150}});
+  levelTxt->fontSize = UiTheme::kTitleSize * 1.2f;
+  lockGO = UiBuilder::MakeImage(button, "Lock", "ui/lock.png", {UiAnchor::Bottom, {0, 26}, {70, 70}});
+}
+
+void LevelBtnController::ShowLevel(int level, LevelState state) {
   levelID = level;
   if (levelTxt) levelTxt->text = Tr("LEVEL_NUMBER", levelID + 1);
-  UserDataManager* progress = Progress();
-  levelState = progress && progress->IsLevelUnlocked(seasonID, levelID) ? LevelState::Unlocked : LevelState::Locked;
+  levelState = state;
   SetBehavior(levelState);
   SetAvatar(levelState);
   SetFooter(levelState);
 }
 
-void LevelRampBtnController::SetBehavior(LevelState state) {
+void LevelBtnController::SetBehavior(LevelState state) {
   if (!btn) return;
   if (token_) btn->onClick.Remove(token_);
   if (state == LevelState::Unlocked)
@@ -86,21 +79,46 @@ void LevelRampBtnController::SetBehavior(LevelState state) {
     token_ = btn->onClick.Add([this] { ShakeLocked(btn); });
 }
 
-void LevelRampBtnController::SetAvatar(LevelState state) {
-  // Keyboard and pad focus opens the list on the level to play next.
-  if (btn) btn->isDefault = state != LevelState::Locked && levelID == HighestLevel(seasonID);
-  if (!btnAva) return;
-  if (state == LevelState::Locked)
-    btnAva->color = spriteLock;
-  else
-    btnAva->color = levelID == HighestLevel(seasonID) ? spriteHighest : spriteUnlock;
-  if (levelTxt)
-    levelTxt->color = state != LevelState::Locked && levelID == HighestLevel(seasonID) ? UiTheme::kTextOnAccent : UiTheme::kText;
+void LevelBtnController::SetAvatar(LevelState state) {
+  bool highest = state != LevelState::Locked && IsHighest();
+  if (btn) btn->isDefault = highest;  // keyboard and pad focus open the list on the level to play next
+  if (btnAva) btnAva->color = state == LevelState::Locked ? spriteLock : highest ? spriteHighest : spriteUnlock;
+  if (levelTxt) levelTxt->color = highest ? UiTheme::kTextOnAccent : UiTheme::kText;
 }
 
+void LevelBtnController::SetFooter(LevelState state) {
+  if (lockGO) lockGO->gameObject()->SetActive(state == LevelState::Locked);
+}
+
+void LevelBtnController::OnDisable() {
+  if (Engine::tearingDown()) return;  // the widgets it holds may be gone already
+  if (btn && token_) btn->onClick.Remove(token_);
+  token_ = 0;
+}
+
+LevelRampBtnController* LevelRampBtnController::Build(UiParent parent, int seasonID, int levelID) {
+  Button* button = MakeLevelButton(parent, levelID);
+  auto* c = button->gameObject()->AddComponent<LevelRampBtnController>();
+  c->DressFace(button);
+  c->starsContainer = UiBuilder::MakeRect(button, "Stars", {UiAnchor::Bottom, {0, 30}, {220, 64}});
+  c->stars = MakeStars(c->starsContainer, "Row", kStarIcons, UiFill(), 60);
+  c->starUnlockConditionTxt = MakeText(button, "Condition", "", {UiAnchor::Top, {0, -8}, {230, 40}}, UiTheme::kSmallSize * 0.8f);
+  c->starUnlockConditionTxt->gameObject()->SetActive(false);
+  c->Init(seasonID, levelID);
+  return c;
+}
+
+void LevelRampBtnController::Init(int season, int level) {
+  seasonID = season;
+  UserDataManager* progress = Progress();
+  ShowLevel(level, progress && progress->IsLevelUnlocked(seasonID, level) ? LevelState::Unlocked : LevelState::Locked);
+}
+
+bool LevelRampBtnController::IsHighest() const { return levelID == HighestLevel(seasonID); }
+
 void LevelRampBtnController::SetFooter(LevelState state) {
+  LevelBtnController::SetFooter(state);
   bool locked = state == LevelState::Locked;
-  if (lockGO) lockGO->gameObject()->SetActive(locked);
   if (starsContainer) starsContainer->gameObject()->SetActive(!locked);
   if (!locked) SetStars();
 }
@@ -137,12 +155,6 @@ void LevelRampBtnController::SetUnlockCondition(LevelUnlockType unlockType, int 
 
 void LevelRampBtnController::Play() {
   if (UIInstance* ui = UIInstance::instance(); ui && ui->UILevelDetail) ui->UILevelDetail->Init(seasonID, levelID);
-}
-
-void LevelRampBtnController::OnDisable() {
-  if (Engine::tearingDown()) return;  // the widgets it holds may be gone already
-  if (btn && token_) btn->onClick.Remove(token_);
-  token_ = 0;
 }
 
 // ---- SeasonBtnController -----------------------------------------------------------------------

@@ -26,36 +26,62 @@ class UIModeRampController;
 
 enum class LevelState { None = 0, Unlocked = 1, Locked = 2 };
 
-class LevelRampBtnController : public Component {
+// What the ramp and the jump level buttons share: the face (number, colour by state, lock), the
+// click (Play when unlocked, a shake when locked) and the focus on the level to play next.
+class LevelBtnController : public Component {
  public:
-  int seasonID = 0;
   int levelID = 0;
   Text* levelTxt = nullptr;
   Image* btnAva = nullptr;
   glm::vec4 spriteUnlock{0}, spriteHighest{0}, spriteLock{0};  // the button's face per state
-  RectTransform* starsContainer = nullptr;
-  std::vector<Image*> stars;
-  Text* starUnlockConditionTxt = nullptr;
   Image* lockGO = nullptr;
   LevelState levelState = LevelState::None;
   Button* btn = nullptr;
+
+  void SetBehavior(LevelState state);
+  void SetAvatar(LevelState state);
+  // Shows the lock of a locked level.
+  virtual void SetFooter(LevelState state);
+  virtual void Play() = 0;
+
+  void OnDisable() override;
+
+ protected:
+  // A level button under `parent` (laid out by its list), named after `levelID`.
+  static Button* MakeLevelButton(UiParent parent, int levelID);
+  // Takes `button`'s face: its colours, its number's place and size, and the lock.
+  void DressFace(Button* button);
+  // Shows level `level`'s number and state.
+  void ShowLevel(int level, LevelState state);
+  // Whether this is the level the player plays next.
+  virtual bool IsHighest() const = 0;
+
+ private:
+  int token_ = 0;
+};
+
+class LevelRampBtnController : public LevelBtnController {
+ public:
+  int seasonID = 0;
+  RectTransform* starsContainer = nullptr;
+  std::vector<Image*> stars;
+  Text* starUnlockConditionTxt = nullptr;
 
   // A level button under `parent` (laid out by its list).
   static LevelRampBtnController* Build(UiParent parent, int seasonID, int levelID);
 
   void Init(int seasonID, int levelID);
-  void SetBehavior(LevelState state);
-  void SetAvatar(LevelState state);
-  void SetFooter(LevelState state);
+  // The lock of a locked level, the stars of an unlocked one.
+  void SetFooter(LevelState state) override;
   void SetStars();
   void SetUnlockCondition(Base::Tallowin::LevelUnlockGameData::LevelUnlockType unlockType, int unlockPrice);
-  void Play();
+  // Opens the level detail popup.
+  void Play() override;
 
-  void OnDisable() override;
   std::string_view TypeName() const override { return "LevelRampBtnController"; }
 
  private:
-  int token_ = 0;
+  bool IsHighest() const override;
 };
 
 class SeasonBtnController : public Component {

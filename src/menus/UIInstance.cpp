@@ -101,7 +101,7 @@ void UIInstance::Build() {
   uiLevelFail = UILevelFailController::Build(safeArea);
 
   UILevelCompleteJumpMode = UIJumpSuccessController::Build(safeArea)->uiAnim;
-  UIBonusJumpMode = ::UIBonusJumpMode::Build(safeArea)->uiAnim;
+  UIBonusJumpMode = ::UIBonusJumpMode::Build(safeArea)->anim;
   uiReviveJump = UIReviveJumpModeController::Build(safeArea)->uiAnim;
   UILevelOverJumpMode = UIJumpBadController::Build(safeArea)->uiAnim;
   CityEndScreens city = BuildCityEndScreens(safeArea);

@@ -6,7 +6,9 @@
 
 #include "data/GameConfig.h"
 #include "ads/AdsManager.h"
+#include "menus/LanguageTextRefresh.h"
 #include "menus/MainMenuScreens.h"
+#include "platform/core/Localization.h"
 #include "platform/sim/AdNetwork.h"
 #include "ads/native/AdmobNativeUI.h"
 #include "Base/MainThreadDispatcher.h"
@@ -53,8 +55,8 @@ TEST(RewardLines, LevelRewardFirstThenEveryRecordButRaceTime) {
   ASSERT_EQ(lines.size(), 4u);
   EXPECT_EQ(lines[1].titleId, "REWARD_AIR_TIME");
   EXPECT_EQ(lines[1].amount, 3) << "truncated";
-  EXPECT_EQ(lines[2].titleId, "") << "a drift line has no title";
-  EXPECT_EQ(lines[2].amount, 12) << "but its amount counts";
+  EXPECT_EQ(lines[2].titleId, "REWARD_DRIFT") << "titled like its neighbours, so that it is translated";
+  EXPECT_EQ(lines[2].amount, 12);
   EXPECT_EQ(lines[3].titleId, "REWARD_NITRO_PICKUP");
 }
 
@@ -134,6 +136,15 @@ TEST_F(MenuScreensTest, CompleteScreenCreditsWhatItShowsOnceAndTheBonusTriplesIt
   Seconds(2.2f);
   EXPECT_EQ(complete->totalText->text, std::to_string(expected)) << "counted up to the total";
   EXPECT_EQ(complete->rewardItems[0]->reward->text, std::to_string(ramp->LevelReward()));
+  Text* driftTitle = nullptr;  // the row of the 11 m drift
+  for (RewardItemController* item : complete->rewardItems)
+    if (item->reward->text == "11") driftTitle = item->title;
+  ASSERT_NE(driftTitle, nullptr);
+  EXPECT_EQ(driftTitle->text, "Drift") << "titled like the other rows";
+  LanguageTextRefresh::Install();
+  Localization::SetCurrentLanguage("French");
+  EXPECT_EQ(driftTitle->text, "Dérapage") << "and it follows a change of language";
+  Localization::SetCurrentLanguage("English");
   auto earn = Events("earn_virtual_currency");
   ASSERT_EQ(earn.size(), 1u);
 

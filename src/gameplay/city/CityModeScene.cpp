@@ -7,6 +7,7 @@
 #include "flow/SceneHelper.h"
 #include "flow/SceneNames.h"
 #include "flow/UILoading.h"
+#include "gameplay/DrivingStage.h"
 #include "gameplay/city/CityLevelManager.h"
 #include "gameplay/city/SPCityGameManager.h"
 #include "gameplay/hud/UISPCityGamePlayManager.h"
@@ -17,15 +18,11 @@
 #include "gameplay/vehicles/CarsManager.h"
 #include "gameplay/vehicles/CharactersManager.h"
 #include "gameplay/vehicles/VehicleTemplates.h"
-#include "platform/audio/AudioListener.h"
-#include "platform/camera/CameraBrain.h"
 #include "platform/camera/VirtualCamera.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
 #include "platform/core/Resources.h"
 #include "platform/core/Scene.h"
-#include "platform/render/Camera.h"
-#include "platform/vehicle/CarController.h"
 
 namespace {
 
@@ -54,25 +51,14 @@ class CityCarKit : public Component {
       car->AddComponent<DriftMissionSender>();
       car->AddComponent<OnAirMissionSender>();
     }
-    GameManager* gm = GameManager::Instance();
-    CarController* driven = gm ? gm->ActivePlayerCar() : nullptr;
-    if (!driven || !drivingCamera || drivingCamera->follow() == &driven->transform()) return;
-    drivingCamera->SetFollow(&driven->transform());
-    drivingCamera->SetLookAt(&driven->transform());
-    drivingCamera->SetPriority(20);
-    drivingCamera->Snap();
+    DrivingStage::FollowDrivenCar(drivingCamera.get());
   }
   std::string_view TypeName() const override { return "CityCarKit"; }
 };
 
-GameObject* Slot(const std::string& name, Transform* parent, glm::vec3 position, float yaw) {
-  GameObject* slot = GameObject::Create(name, parent);
-  slot->transform().SetLocalPosition(position);
-  slot->transform().SetLocalEulerAngles({0, yaw, 0});
-  return slot;
-}
-
 }  // namespace
+
+using DrivingStage::Slot;
 
 void SpecialCityGamePlayScene::Build(Scene&) {
   // Creation order is start order: Ready, the run's clock, the car, then the driver (Play).
@@ -82,15 +68,7 @@ void SpecialCityGamePlayScene::Build(Scene&) {
   manager->AddComponent<SubMissionsProgressController>();
   UIGamePlayManager::Create<UISPCityGamePlayManager>("UISPCityGamePlayManager", 5);
 
-  GameObject* camera = GameObject::Create("MainCamera");
-  camera->SetTag("MainCamera");
-  camera->AddComponent<Camera>();
-  camera->AddComponent<CameraBrain>();
-  camera->AddComponent<AudioListener>();
-  GameObject* driving = GameObject::Create("DrivingCamera");
-  driving->transform().SetPosition({0, 4, kCarSlots[0].y - 12});
-  auto* drivingCamera = driving->AddComponent<VirtualCamera>();
-  drivingCamera->SetPriority(1);
+  VirtualCamera* drivingCamera = DrivingStage::BuildCameras({0, 4, kCarSlots[0].y - 12});
 
   GameObject* lotGo = GameObject::Create("CarsSpecialCityManager");
   auto* lot = lotGo->AddComponent<CarsSpecialCityManager>();

@@ -1,12 +1,8 @@
 #include "gameplay/jump/JumpLevelFile.h"
 
-#include <algorithm>
 #include <cmath>
-#include <filesystem>
 
 #include <nlohmann/json.hpp>
-
-#include "platform/core/Resources.h"
 
 using nlohmann::json;
 
@@ -99,18 +95,8 @@ JumpLevelFile JumpLevelLoader::Parse(const std::string& text, const std::string&
 }
 
 JumpLevelFile JumpLevelLoader::Load(const std::string& sceneName) {
-  std::string relative = std::string(kFolder) + "/" + sceneName + ".json";
-  std::string file = Resources::ContentPath(relative).string();
-  auto text = Resources::ReadText(relative);
-  if (!text) throw LevelFileError(file, "(file)", "cannot be read");
-  return Parse(*text, file, sceneName);
+  LevelLoader::LevelText level = LevelLoader::ReadLevelText(kFolder, sceneName);
+  return Parse(level.text, level.file, sceneName);
 }
 
-std::vector<std::string> JumpLevelLoader::ShippedLevels() {
-  std::vector<std::string> out;
-  std::error_code ec;
-  for (auto& entry : std::filesystem::directory_iterator(Resources::ContentPath(kFolder), ec))
-    if (entry.path().extension() == ".json") out.push_back(entry.path().stem().string());
-  std::sort(out.begin(), out.end());
-  return out;
-}
+std::vector<std::string> JumpLevelLoader::ShippedLevels() { return LevelLoader::SceneNamesIn(kFolder); }

@@ -261,19 +261,26 @@ LevelFile LevelLoader::Parse(const std::string& text, const std::string& file, s
   return level;
 }
 
-LevelFile LevelLoader::Load(const std::string& sceneName) {
-  std::string relative = std::string(kFolder) + "/" + sceneName + ".json";
+LevelLoader::LevelText LevelLoader::ReadLevelText(std::string_view folder, const std::string& sceneName) {
+  std::string relative = std::string(folder) + "/" + sceneName + ".json";
   std::string file = Resources::ContentPath(relative).string();
   auto text = Resources::ReadText(relative);
   if (!text) throw LevelFileError(file, "(file)", "cannot be read");
-  return Parse(*text, file, sceneName);
+  return {std::move(*text), std::move(file)};
 }
 
-std::vector<std::string> LevelLoader::ShippedLevels() {
+std::vector<std::string> LevelLoader::SceneNamesIn(std::string_view folder) {
   std::vector<std::string> out;
   std::error_code ec;
-  for (auto& entry : std::filesystem::directory_iterator(Resources::ContentPath(kFolder), ec))
+  for (auto& entry : std::filesystem::directory_iterator(Resources::ContentPath(folder), ec))
     if (entry.path().extension() == ".json") out.push_back(entry.path().stem().string());
   std::sort(out.begin(), out.end());
   return out;
 }
+
+LevelFile LevelLoader::Load(const std::string& sceneName) {
+  LevelText level = ReadLevelText(kFolder, sceneName);
+  return Parse(level.text, level.file, sceneName);
+}
+
+std::vector<std::string> LevelLoader::ShippedLevels() { return SceneNamesIn(kFolder); }

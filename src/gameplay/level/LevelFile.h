@@ -132,4 +132,14 @@ LevelFile Parse(const std::string& text, const std::string& file, std::string_vi
 LevelFile Load(const std::string& sceneName);
 // Scene names of every level file shipped in the content folder, sorted.
 std::vector<std::string> ShippedLevels();
+
+// The text of content/<folder>/<sceneName>.json and the path that names it in errors. Throws
+// LevelFileError when it cannot be read.
+struct LevelText {
+  std::string text;
+  std::string file;
+};
+LevelText ReadLevelText(std::string_view folder, const std::string& sceneName);
+// Scene names of the level files directly in content/<folder>, sorted.
+std::vector<std::string> SceneNamesIn(std::string_view folder);
 }  // namespace LevelLoader

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <filesystem>
 #include <fstream>
 #include <random>
 #include <sstream>
@@ -672,12 +671,7 @@ void AdLoader::LoadAd(const AdRequest& request) {
 // ---- configuration and test access ----------------------------------------------------------
 
 const AdNetworkSettings& Configure(const std::string& dataDir, const std::string& servicesFile) {
-  std::string path = servicesFile;
-  if (path.empty() && !dataDir.empty()) {
-    std::string inDataDir = (std::filesystem::path(dataDir) / "services.json").string();
-    std::error_code ec;
-    if (std::filesystem::exists(inDataDir, ec)) path = inDataDir;
-  }
+  std::string path = Services::SettingsPath(dataDir, servicesFile);
   AdNetworkSettings loaded;
   if (!path.empty()) {
     std::ifstream in(path, std::ios::binary);

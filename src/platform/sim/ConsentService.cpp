@@ -359,12 +359,7 @@ void ConsentForm::ShowPrivacyOptionsForm(ConsentCallback done) {
 // ---- configuration and test access -------------------------------------------------------------
 
 const ConsentSettings& ConsentService::Configure(const std::string& dataDir, const std::string& servicesFile) {
-  std::string path = servicesFile;
-  if (path.empty() && !dataDir.empty()) {
-    std::string inDataDir = (std::filesystem::path(dataDir) / "services.json").string();
-    std::error_code ec;
-    if (std::filesystem::exists(inDataDir, ec)) path = inDataDir;
-  }
+  std::string path = Services::SettingsPath(dataDir, servicesFile);
   ConsentSettings loaded;
   if (!path.empty()) {
     std::ifstream in(path, std::ios::binary);

@@ -88,14 +88,16 @@ Session& TheSession() {
 
 }  // namespace
 
+std::string Services::SettingsPath(const std::string& dataDir, const std::string& servicesFile) {
+  if (!servicesFile.empty() || dataDir.empty()) return servicesFile;
+  std::string inDataDir = (std::filesystem::path(dataDir) / "services.json").string();
+  std::error_code ec;
+  return std::filesystem::exists(inDataDir, ec) ? inDataDir : std::string();
+}
+
 const ServicesSettings& Services::Configure(const std::string& dataDir, const std::string& servicesFile) {
   Shutdown();
-  std::string path = servicesFile;
-  if (path.empty() && !dataDir.empty()) {
-    std::string inDataDir = (std::filesystem::path(dataDir) / "services.json").string();
-    std::error_code ec;
-    if (std::filesystem::exists(inDataDir, ec)) path = inDataDir;
-  }
+  std::string path = Services::SettingsPath(dataDir, servicesFile);
   FileContents loaded;
   if (!path.empty()) loaded = ReadFile(path);
   Session& s = TheSession();

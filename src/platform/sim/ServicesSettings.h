@@ -108,6 +108,9 @@ const nlohmann::json& rawSettings();
 const nlohmann::json* Section(const std::string& name);
 // The settings file in force ("" for the built-in defaults or a file that is not JSON).
 const std::string& settingsFile();
+// The settings file a start names: `servicesFile`, else `<dataDir>/services.json` when it
+// exists, else "" (the built-in defaults).
+std::string SettingsPath(const std::string& dataDir, const std::string& servicesFile);
 
 // A JSON error as a log may show it: where the text broke and why, never the text it held there
 // (a key may sit at that place).
