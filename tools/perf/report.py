@@ -5,8 +5,9 @@ medians and ranges (progress goes to stderr as it runs; the table to stdout at t
   headless      simulated seconds per wall second of a headless bot run of SS0_LV0, process
                 start to exit (content loading included), and per CPU second
   level         the same, counting only the level's own frames (Ready to Complete)
-  frame         headless cost of one frame in each mode (Google Benchmark: the bot plays a whole
-                ramp level, jump level and city run; build/bin/airtime_bench)
+  frame         headless cost of one frame in each mode (Google Benchmark, build/bin/airtime_bench:
+                the bot plays a whole ramp level, jump level and city run, its loading included,
+                divided by its frames)
   scaling       headless frame of SS0_LV0 with 0 to 1600 extra physics props (Google Benchmark)
   rendered      frame rate of each mode's level in a 1280x720 window on llvmpipe, at each quality
   passes        where a rendered frame's time goes, pass by pass (--pass-timing); not by default
@@ -27,7 +28,7 @@ cannot be opened stops the report before any run.
 Needs python3, the built game and benchmarks (build/bin/airtime, build/bin/airtime_bench), and for
 the window figures Xvfb and Mesa (llvmpipe), all installed by scripts/install-deps.sh.
 
-  tools/perf/report.py                              # every figure, 5 runs each (about 40 minutes)
+  tools/perf/report.py                              # every figure, 5 runs each (about 30 minutes)
   tools/perf/report.py --quick                      # 3 runs each and shorter window runs
   tools/perf/report.py headless level mem-headless  # only these figures
   tools/perf/report.py rendered --modes ramp,jump --quality 1,4
@@ -258,12 +259,14 @@ def headless_figures(game, runs, results, figures):
 
 def rendered_run(game, scene, quality, seconds, *extra):
     """One uncapped window bot run of the level; returns (fps of the level's frames, peak MB,
-    the log)."""
+    the log, the level's frames)."""
     _, _, rss, text = game.logged_run("--autoplay", "--unlock-all", "--start-level", scene, "--fps-cap", "0",
                                       "--quality", str(quality), "--seconds", str(seconds), "--width", "1280", "--height", "720",
                                       *extra, window=True)
-    _, fps = level_rate(text, scene)
-    return fps, rss, text
+    frames, fps = level_rate(text, scene)
+    if frames < 30:
+        progress("  (only %d frames in the level: a longer --seconds gives a steadier figure)" % frames)
+    return fps, rss, text, frames
 
 
 def rendered_figures(game, runs, modes, qualities, seconds, results, figures):
@@ -274,13 +277,13 @@ def rendered_figures(game, runs, modes, qualities, seconds, results, figures):
         for q in qualities:
             fps = []
             for i in range(runs):
-                value, rss, text = rendered_run(game, scene, q, seconds)
+                value, rss, text, frames = rendered_run(game, scene, q, seconds)
                 renderer = renderer or re.search(r"DesktopHost: ([^\n]*OpenGL[^\n]*)", text)
                 fps.append(value)
                 if scene == LEVEL:
                     memory.setdefault(q, []).append(rss)
-                progress("rendered %s %s run %d/%d: %.1f fps, %.0f MB" % (scene, QUALITY_NAMES[q], i + 1, runs,
-                                                                        value, rss))
+                progress("rendered %s %s run %d/%d: %.1f fps over %d frames in the level, %.0f MB"
+                         % (scene, QUALITY_NAMES[q], i + 1, runs, value, frames, rss))
             if "rendered" in figures:
                 results.add("rendered frame rate, %s %s, %s" % (mode, scene, QUALITY_NAMES[q]), fps, "fps",
                             ">= 60" if q == 1 else "")
@@ -307,7 +310,7 @@ def pass_figures(game, runs, qualities, seconds, results):
     for q in qualities:
         per_pass = {}
         for i in range(runs):
-            _, _, text = rendered_run(game, LEVEL, q, seconds, "--pass-timing")
+            text = rendered_run(game, LEVEL, q, seconds, "--pass-timing")[2]
             lines = [l for l in text.splitlines() if "Render passes: " in l]
             if not lines:
                 raise RuntimeError("the window run logged no pass timings")
@@ -471,7 +474,7 @@ def main():
     p.add_argument("--runs", type=int, help="runs (and benchmark repetitions) of each figure (default 5, quick 3)")
     p.add_argument("--modes", default=",".join(MODES), help="modes of the rendered figures: " + ",".join(MODES))
     p.add_argument("--quality", default="1,2,3,4", help="qualities of the window figures, 1 Low to 4 Ultra")
-    p.add_argument("--seconds", type=float, help="length of each window run in seconds (default 20, quick 12)")
+    p.add_argument("--seconds", type=float, help="length of each window run in seconds (default 20, quick 15)")
     p.add_argument("--cores", default="0,1", help="the cores every run is pinned to")
     p.add_argument("--display", help="an X display for the window runs (default: a private Xvfb)")
     p.add_argument("--binary", default=os.path.join(ROOT, "build", "bin", "airtime"))
@@ -485,7 +488,7 @@ def main():
     if unknown or bad_modes or not qualities or any(q not in QUALITY_NAMES for q in qualities):
         p.error("unknown figures %s, modes %s or qualities %s" % (sorted(unknown), bad_modes, a.quality))
     runs = a.runs or (3 if a.quick else 5)
-    seconds = a.seconds or (12 if a.quick else 20)
+    seconds = a.seconds or (15 if a.quick else 20)
     if not shutil.which("taskset"):
         p.error("taskset (util-linux) is missing")
     game = Game(a.binary, a.cores)
