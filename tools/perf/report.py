@@ -144,6 +144,7 @@ class Game:
         self.binary = binary
         self.cores = cores
         self.display = None
+        self.renderer = None
         self.tmp = tempfile.mkdtemp(prefix="airtime-perf-")
         self.services = os.path.join(self.tmp, "services.json")
         with open(self.services, "w") as f:
@@ -288,7 +289,8 @@ def rendered_figures(game, runs, modes, qualities, seconds, results, figures):
                 results.add("rendered frame rate, %s %s, %s" % (mode, scene, QUALITY_NAMES[q]), fps, "fps",
                             ">= 60" if q == 1 else "")
     if renderer:
-        progress("renderer: " + renderer.group(1).strip())
+        game.renderer = renderer.group(1).strip()
+        progress("renderer: " + game.renderer)
     return memory
 
 
@@ -530,9 +532,9 @@ def main():
         if xvfb:
             xvfb.stop()
         shutil.rmtree(game.tmp, ignore_errors=True)
-    print("Cores %s; window runs %s s each at 1280x720, LP_NUM_THREADS=%d; load before: %s; after: %s\n"
-          % (a.cores, fmt(seconds), len(cpu_list(a.cores)), uptime.split("load average:")[-1].strip(),
-             after.split("load average:")[-1].strip()))
+    print("Cores %s; window runs %s s each at 1280x720, LP_NUM_THREADS=%d%s; load before: %s; after: %s\n"
+          % (a.cores, fmt(seconds), len(cpu_list(a.cores)), ", " + game.renderer if game.renderer else "",
+             uptime.split("load average:")[-1].strip(), after.split("load average:")[-1].strip()))
     print(results.markdown())
     return 0
 
