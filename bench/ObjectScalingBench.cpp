@@ -1,15 +1,14 @@
 // How a ramp level's headless frame grows with the objects in it: SS0_LV0 with the bot driving,
 // plus N props (a box body each, as a level's crash-able props are) standing on a slab beside
-// the course. "us_per_frame" is the wall time of one fixed 1/60 s frame.
+// the course. Each iteration is one fixed 1/60 s frame, so the time per iteration is a frame's
+// wall time.
 #include <string>
 
 #include <benchmark/benchmark.h>
 
 #include "Base/GameStateManager.h"
-#include "data/GameDataManager.h"
-#include "data/UserDataManager.h"
+#include "LevelBenchSupport.h"
 #include "gameplay/level/Autopilot.h"
-#include "gameplay/level/LevelScenes.h"
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
@@ -22,25 +21,6 @@
 namespace {
 
 constexpr float kFrame = 1.0f / 60.0f;
-
-void LoadFirstRampLevel() {
-  Engine::Reset();
-  UserDataManager::ResetShutdown();
-  GameDataManager::ResetShutdown();
-  GameObject* state = GameObject::Create("GameStateManager");
-  state->AddComponent<GameStateManager>();
-  GameObject::DontDestroyOnLoad(state);
-  RegisterLevelScenes(10, CatalogLoader::Load().catalog);
-  UserDataManager* progress = UserDataManager::Instance();
-  if (!progress->GetUserRampSeason(0)) progress->SetHighestRampSeasonLevel(0, 0);
-  progress->SetCurrentRampSeason(0);
-  progress->SetCurrentRampSeasonLevel(0, 0);
-  SceneManager::LoadScene("RampGamePlay", LoadSceneMode::Single);
-  Engine::Tick(kFrame);
-  SceneManager::LoadScene("SS0_LV0", LoadSceneMode::Additive);
-  Engine::Tick(kFrame);
-  GameObject::Create("Bot")->AddComponent<Autopilot>();
-}
 
 // `count` boxes in a grid on their own slab, 300 m beside the course.
 void AddProps(int count) {
@@ -55,33 +35,32 @@ void AddProps(int count) {
   }
 }
 
+// SS0_LV0 with the bot and `count` props; the props settle and the bot gets going before the
+// frames are timed.
+void OpenLevelWithProps(int count) {
+  OpenRampLevel(0, 0);
+  GameObject::Create("Bot")->AddComponent<Autopilot>();
+  AddProps(count);
+  for (int i = 0; i < 180; ++i) Engine::Tick(kFrame);
+}
+
 void BM_RampLevelFrameWithProps(benchmark::State& state) {
   Log::SetConsoleEnabled(false);
   Resources::SetContentDir({});
   Storage::OpenInMemory();
-  LoadFirstRampLevel();
-  AddProps(static_cast<int>(state.range(0)));
-  // The props settle and the bot gets going before the frames are timed.
-  for (int i = 0; i < 180; ++i) Engine::Tick(kFrame);
-  long frames = 0;
+  OpenLevelWithProps(static_cast<int>(state.range(0)));
   for (auto _ : state) {
     Engine::Tick(kFrame);
-    ++frames;
     if (GameStateManager::CurrentState() == GameState::Complete) {
       state.PauseTiming();
-      LoadFirstRampLevel();
-      AddProps(static_cast<int>(state.range(0)));
-      for (int i = 0; i < 180; ++i) Engine::Tick(kFrame);
+      OpenLevelWithProps(static_cast<int>(state.range(0)));
       state.ResumeTiming();
     }
   }
-  state.counters["us_per_frame"] =
-      benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kIsRate | benchmark::Counter::kInvert,
-                         benchmark::Counter::kIs1000);
   state.counters["props"] = static_cast<double>(state.range(0));
   Engine::Reset();
   Storage::Close();
 }
-BENCHMARK(BM_RampLevelFrameWithProps)->ArgName("props")->Arg(0)->Arg(100)->Arg(400)->Arg(1600)->UseRealTime();
+BENCHMARK(BM_RampLevelFrameWithProps)->ArgName("props")->Arg(0)->Arg(100)->Arg(400)->Arg(1600)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 }  // namespace

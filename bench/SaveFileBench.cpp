@@ -1,5 +1,5 @@
-// The save file's cost: one save (graph, bytes, temp file, fsync, rename) plus one load of the
-// record the game keeps. Goal: median under 1 ms.
+// The save file's cost: one save (graph, bytes, temp file, fsync, rename), one load of the
+// record the game keeps, and both in turn. Goal: median under 1 ms.
 // One progress save: the whole progress record of a player well into the game, as JSON, into
 // the record store's database file. Goal: median under 2 ms. Run under both durability
 // settings (argument 0: synchronous=FULL, the game's; 1: NORMAL) to show what surviving a
@@ -35,8 +35,11 @@ GameData Typical() {
   return data;
 }
 
+// Which part of the round trip is timed.
+enum class SaveStep { Save, Load, Both };
+
 // Saves and loads in a fresh folder under `root`; the wall clock counts, flushes included.
-void SaveThenLoadIn(benchmark::State& state, const fs::path& root) {
+void SaveFileIn(benchmark::State& state, const fs::path& root, SaveStep step) {
   Log::SetConsoleEnabled(false);
   std::error_code ec;
   if (!fs::is_directory(root, ec)) {
@@ -48,8 +51,10 @@ void SaveThenLoadIn(benchmark::State& state, const fs::path& root) {
   const std::string saved = Application::persistentDataPath();
   Application::SetPersistentDataPath(dir.string());
   const GameData data = Typical();
+  FileData::Save("bench", data);
   for (auto _ : state) {
-    FileData::Save("bench", data);
+    if (step != SaveStep::Load) FileData::Save("bench", data);
+    if (step == SaveStep::Save) continue;
     std::shared_ptr<GameData> loaded = FileData::Load<GameData>("bench");
     if (!loaded) state.SkipWithError("the save file did not load");
     benchmark::DoNotOptimize(loaded);
@@ -59,16 +64,16 @@ void SaveThenLoadIn(benchmark::State& state, const fs::path& root) {
 }
 
 // On the disk the game's data folder lives on: includes the device's flush of the new file.
-void BM_SaveThenLoad(benchmark::State& state) { SaveThenLoadIn(state, fs::temp_directory_path()); }
-BENCHMARK(BM_SaveThenLoad)->Unit(benchmark::kMicrosecond)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
+void BM_SaveThenLoad(benchmark::State& state) { SaveFileIn(state, fs::temp_directory_path(), SaveStep::Both); }
+BENCHMARK(BM_SaveThenLoad)->Unit(benchmark::kMicrosecond)->UseRealTime();
+void BM_SaveFileSave(benchmark::State& state) { SaveFileIn(state, fs::temp_directory_path(), SaveStep::Save); }
+BENCHMARK(BM_SaveFileSave)->Unit(benchmark::kMicrosecond)->UseRealTime();
+void BM_SaveFileLoad(benchmark::State& state) { SaveFileIn(state, fs::temp_directory_path(), SaveStep::Load); }
+BENCHMARK(BM_SaveFileLoad)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 // In a memory-backed folder: the game's own share of the cost, without the device.
-void BM_SaveThenLoadInMemoryFolder(benchmark::State& state) { SaveThenLoadIn(state, "/dev/shm"); }
-BENCHMARK(BM_SaveThenLoadInMemoryFolder)
-    ->Unit(benchmark::kMicrosecond)
-    ->UseRealTime()
-    ->Repetitions(5)
-    ->ReportAggregatesOnly(true);
+void BM_SaveThenLoadInMemoryFolder(benchmark::State& state) { SaveFileIn(state, "/dev/shm", SaveStep::Both); }
+BENCHMARK(BM_SaveThenLoadInMemoryFolder)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 // The same without the disk: mapping and the codec only.
 void BM_GraphRoundTrip(benchmark::State& state) {
@@ -151,17 +156,13 @@ BENCHMARK(BM_ProgressSave)
     ->Arg(0)
     ->Arg(1)
     ->Unit(benchmark::kMicrosecond)
-    ->UseRealTime()
-    ->Repetitions(5)
-    ->ReportAggregatesOnly(true);
+    ->UseRealTime();
 
 void BM_ProgressSaveInMemoryFolder(benchmark::State& state) { ProgressSaveIn(state, "/dev/shm"); }
 BENCHMARK(BM_ProgressSaveInMemoryFolder)
     ->Arg(0)
     ->Arg(1)
     ->Unit(benchmark::kMicrosecond)
-    ->UseRealTime()
-    ->Repetitions(5)
-    ->ReportAggregatesOnly(true);
+    ->UseRealTime();
 
 }  // namespace

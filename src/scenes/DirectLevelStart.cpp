@@ -1,8 +1,15 @@
 #include "scenes/DirectLevelStart.h"
 
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+
 #include "gameplay/city/CityModeScene.h"
+#include "gameplay/jump/JumpAutopilot.h"
+#include "gameplay/jump/JumpScenes.h"
 #include "menus/CityAutopilot.h"
 #include "menus/UIInstance.h"
+#include "Base/GameStateManager.h"
 #include "Base/UIAnim.h"
 
 #include "data/GameDataManager.h"
@@ -28,11 +35,43 @@ namespace {
 
 constexpr const char* TAG = "[DirectLevelStart] ";
 
+// Counts the frames drawn while the level is on (from Ready to Complete or GameOver, or to the
+// run's end) and their wall time, and logs the rate when the game quits: the frame rate of the
+// level itself, without the start-up and the menu before it.
+class LevelFrameMeter : public Component {
+ public:
+  std::string sceneName;
+
+  void Update() override {
+    GameState state = GameStateManager::CurrentState();
+    if (state == GameState::Complete || state == GameState::GameOver) ended_ = frames_ > 0;
+    if (ended_ || (frames_ == 0 && state != GameState::Ready && state != GameState::Play)) return;
+    last_ = Clock::now();
+    if (frames_++ == 0) first_ = last_;
+  }
+  void OnApplicationQuit() override {
+    if (frames_ < 2) return;
+    double seconds = std::chrono::duration<double>(last_ - first_).count();
+    char rate[32];
+    std::snprintf(rate, sizeof rate, "%.2f", static_cast<double>(frames_ - 1) / std::max(seconds, 1e-9));
+    Log::Info(std::string(TAG) + sceneName + ": " + std::to_string(frames_) + " frames in the level at " + rate +
+              " frames per wall second");
+  }
+  std::string_view TypeName() const override { return "LevelFrameMeter"; }
+
+ private:
+  using Clock = std::chrono::steady_clock;
+  long frames_ = 0;
+  bool ended_ = false;
+  Clock::time_point first_, last_;
+};
+
 // Waits for the start-up and the menu, then enters the level.
 class DirectLevelStarter : public Component {
  public:
   DirectLevelStart::Request request;
   int season = 0, level = 0;
+  bool jump = false;
 
   void Awake() override { GameObject::DontDestroyOnLoad(gameObject()); }
   void Start() override { StartCoroutine(DOStart()); }
@@ -49,20 +88,32 @@ class DirectLevelStarter : public Component {
     });
     co_await WaitForSecondsRealtime(0.5);
     LeaveTheMenu();
+    gameObject()->AddComponent<LevelFrameMeter>()->sceneName = request.sceneName;
     if (request.sceneName == SceneNames::SpecialCityLevel) {
       StartCity();
       co_return;
     }
-    if (!DirectLevelStart::IsLevelOpen(season, level)) {
-      if (!request.unlockAll) {
-        RequestExit(2, "level " + request.sceneName +
-                           " is locked in this profile; play the levels before it, or pass --unlock-all");
-        co_return;
-      }
-      Log::Warning(std::string(TAG) + request.sceneName + " is locked; opened with --unlock-all");
+    if (jump) {
+      StartJump();
+      co_return;
     }
+    if (!Admit(DirectLevelStart::IsLevelOpen(season, level), request.sceneName,
+               "level " + request.sceneName + " is locked in this profile; play the levels before it, or pass --unlock-all"))
+      co_return;
     if (request.autoplay) gameObject()->AddComponent<Autopilot>()->quitAfterComplete = 1;
     PlayRampLevel(request.sceneName);
+  }
+
+  // An open level goes ahead; a locked one ends the run with exit code 2 and `refusal`, unless the
+  // developer flag lets it through.
+  bool Admit(bool open, const std::string& what, const std::string& refusal) const {
+    if (open) return true;
+    if (!request.unlockAll) {
+      RequestExit(2, refusal);
+      return false;
+    }
+    Log::Warning(std::string(TAG) + what + " is locked; opened with --unlock-all");
+    return true;
   }
 
   // As the menu's Play does: the menu bar and the showroom give way to the level, and the first
@@ -77,18 +128,28 @@ class DirectLevelStarter : public Component {
   // The special city: its mode must be open (or --unlock-all); the bot drives one run.
   void StartCity() {
     UserDataManager* progress = UserDataManager::HasInstance() ? UserDataManager::Instance() : nullptr;
-    if (!progress || !progress->IsGameModeUnlocked(Base::Tallowin::ModeData::ModeType::SpecialCity)) {
-      if (!request.unlockAll) {
-        RequestExit(2, "the special city is locked in this profile; finish 5 levels first, or pass --unlock-all");
-        return;
-      }
-      Log::Warning(std::string(TAG) + "the special city is locked; opened with --unlock-all");
-    }
+    if (!Admit(progress && progress->IsGameModeUnlocked(Base::Tallowin::ModeData::ModeType::SpecialCity),
+               "the special city", "the special city is locked in this profile; finish 5 levels first, or pass --unlock-all"))
+      return;
     if (request.autoplay) {
       gameObject()->AddComponent<Autopilot>()->quitAfterComplete = 1;
       gameObject()->AddComponent<CityAutopilot>();
     }
     PlaySpecialCity();
+  }
+
+  // A jump level: the ones up to the profile's highest are open (or --unlock-all); the bot flies
+  // it once, and the level becomes the current one as when it is chosen in the level list.
+  void StartJump() {
+    UserDataManager* progress = UserDataManager::HasInstance() ? UserDataManager::Instance() : nullptr;
+    if (!Admit(progress && progress->IsLevelJumpUnlocked(level), request.sceneName,
+               "level " + request.sceneName + " is locked in this profile; jump the levels before it, or pass --unlock-all"))
+      return;
+    if (request.autoplay) gameObject()->AddComponent<JumpAutopilot>()->quitAfterEnd = 1;
+    const int id = level;
+    PlayJumpLevel(id, [id] {
+      if (UserDataManager::HasInstance()) UserDataManager::Instance()->SetCurrentJumpModeLevel(id);
+    });
   }
 };
 
@@ -124,8 +185,10 @@ bool DirectLevelStart::IsLevelOpen(int season, int level) {
 bool DirectLevelStart::Arm(const Request& request) {
   int season = 0, level = 0;
   const bool city = request.sceneName == SceneNames::SpecialCityLevel;
-  if (!city && !ParseRampLevelScene(request.sceneName, season, level)) {
-    RequestExit(2, request.sceneName + " is not a ramp level scene (SS<season>_LV<level>, e.g. SS0_LV0)");
+  const bool jump = !city && ParseJumpLevelScene(request.sceneName, level);
+  if (!city && !jump && !ParseRampLevelScene(request.sceneName, season, level)) {
+    RequestExit(2, request.sceneName + " is not a level scene (SS<season>_LV<level>, JUMP_LV<level> or " +
+                       SceneNames::SpecialCityLevel + ")");
     return false;
   }
   if (!SceneManager::IsInBuildList(request.sceneName)) {
@@ -140,7 +203,7 @@ bool DirectLevelStart::Arm(const Request& request) {
     };
   static int token = 0;
   if (token) SceneManager::sceneLoaded.Remove(token);
-  token = SceneManager::sceneLoaded.Add([request, season, level](Scene*, LoadSceneMode) {
+  token = SceneManager::sceneLoaded.Add([request, season, level, jump](Scene*, LoadSceneMode) {
     SceneManager::sceneLoaded.Remove(token);
     token = 0;
     GameObject* go = GameObject::Create("DirectLevelStart");
@@ -149,6 +212,7 @@ bool DirectLevelStart::Arm(const Request& request) {
     starter->request = request;
     starter->season = season;
     starter->level = level;
+    starter->jump = jump;
   });
   return true;
 }

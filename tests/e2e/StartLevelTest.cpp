@@ -37,7 +37,7 @@ struct GameRun {
 
 // A fresh profile used to get the paid season 1 unlocked and its highest level raised.
 TEST(StartLevel, LockedLevelIsRefusedAndTheProfileLeftAsItWas) {
-  for (const char* level : {"SS1_LV0", "SS0_LV3"}) {
+  for (const char* level : {"SS1_LV0", "SS0_LV3", "JUMP_LV3"}) {
     GameRun run(std::string("--start-level ") + level + " --seconds 60");
     EXPECT_EQ(run.result.exitCode, 2) << level << run.result.output;
     EXPECT_NE(run.result.output.find(std::string("level ") + level + " is locked in this profile"), std::string::npos)
@@ -45,7 +45,9 @@ TEST(StartLevel, LockedLevelIsRefusedAndTheProfileLeftAsItWas) {
     EXPECT_EQ(run.log.find("--> Ready"), std::string::npos) << level << " was entered";
     nlohmann::json progress = StoredProgress(run.dir.str());
     EXPECT_EQ(Season(progress, 1), nullptr) << progress.dump();
-    if (const nlohmann::json* first = Season(progress, 0)) EXPECT_EQ((*first)["highestLevel"], 0);
+    if (const nlohmann::json* first = Season(progress, 0)) {
+      EXPECT_EQ((*first)["highestLevel"], 0);
+    }
   }
 }
 
@@ -54,6 +56,29 @@ TEST(StartLevel, UnlockAllOpensALockedLevelForTheDeveloper) {
   ASSERT_EQ(run.result.exitCode, 0) << run.result.output;
   EXPECT_NE(run.log.find("SS1_LV0 is locked; opened with --unlock-all"), std::string::npos);
   EXPECT_NE(run.log.find("StateChanged: WaitComplete --> Complete"), std::string::npos) << run.log;
+}
+
+// A jump level opens like the ramp levels: the bot flies it, the game quits after the landing
+// and the level is the profile's current jump level; the level's own frame rate is logged.
+TEST(StartLevel, TheBotFliesAJumpLevelToItsEnd) {
+  struct Case {
+    const char* args;
+    int level;
+  };
+  for (const Case& c : {Case{"--start-level JUMP_LV0 --autoplay --seconds 300", 0},
+                        Case{"--start-level JUMP_LV2 --unlock-all --autoplay --seconds 300", 2}}) {
+    GameRun run(c.args);
+    const std::string scene = "JUMP_LV" + std::to_string(c.level);
+    ASSERT_EQ(run.result.exitCode, 0) << c.args << "\n" << run.result.output;
+    std::size_t start = run.log.find("[JumpScenes] starting " + scene);
+    ASSERT_NE(start, std::string::npos) << run.log;
+    EXPECT_NE(run.log.find("StateChanged: WaitComplete --> Complete", start), std::string::npos) << run.log;
+    EXPECT_NE(run.log.find("[DirectLevelStart] " + scene + ": "), std::string::npos) << run.log;
+    EXPECT_NE(run.log.find(" frames in the level at "), std::string::npos) << run.log;
+    nlohmann::json progress = StoredProgress(run.dir.str());
+    EXPECT_EQ(progress["jumpMode"]["currentLevel"], c.level) << progress.dump();
+    EXPECT_EQ(run.log.find(scene + " is locked; opened with --unlock-all") != std::string::npos, c.level > 0) << run.log;
+  }
 }
 
 // The level used to start while the app-open ad was still up.
@@ -66,7 +91,9 @@ TEST(StartLevel, WaitsForTheStartUpToEndAndLeavesPaidSeasonsAlone) {
   ASSERT_NE(appOpen, std::string::npos) << run.log;
   ASSERT_NE(start, std::string::npos) << run.log;
   EXPECT_LT(appOpen, start);
-  if (splashDone != std::string::npos) EXPECT_LT(splashDone, start);
+  if (splashDone != std::string::npos) {
+    EXPECT_LT(splashDone, start);
+  }
   nlohmann::json progress = StoredProgress(run.dir.str());
   EXPECT_EQ(Season(progress, 1), nullptr) << "the paid season stays locked: " << progress.dump();
 }
@@ -87,8 +114,10 @@ TEST(StartLevel, NamesThatAreNotPlayableLevelsEndTheRunWithExitCode2) {
     const char* args;
     const char* message;
   };
-  for (const Case& c : {Case{"--start-level JUMP_LV1", "JUMP_LV1 is not a ramp level scene"},
-                        Case{"--start-level SS0_LV99 --autoplay", "level SS0_LV99 has no scene in the build list"}}) {
+  for (const Case& c : {Case{"--start-level JUMP_LV01", "JUMP_LV01 is not a level scene"},
+                        Case{"--start-level SS0_LVx", "SS0_LVx is not a level scene"},
+                        Case{"--start-level SS0_LV99 --autoplay", "level SS0_LV99 has no scene in the build list"},
+                        Case{"--start-level JUMP_LV99 --autoplay", "level JUMP_LV99 has no scene in the build list"}}) {
     GameRun run(c.args);
     EXPECT_EQ(run.result.exitCode, 2) << c.args << "\n" << run.result.output;
     EXPECT_NE(run.result.output.find(c.message), std::string::npos) << c.args << "\n" << run.result.output;

@@ -21,7 +21,7 @@ int ParseLaunchOptions(int argc, char** argv, LaunchOptions& o) {
                "--start-level that level only (quits 1 s after the finish; exit 2 if it cannot be played). In a "
                "window it also answers the consent dialog and closes test ads");
   app.add_option("--start-level", o.startLevel,
-                 "Open this level (e.g. SS0_LV0) once the start-up has ended; a locked level is refused (exit 2)");
+                 "Open this level (e.g. SS0_LV0, JUMP_LV2, SpecialCityLevel) once the start-up has ended; a locked level is refused (exit 2)");
   app.add_option("--levels", o.levels, "With --autoplay from the menu: stop after N levels, exit code 0")
       ->check(CLI::NonNegativeNumber);
   app.add_flag("--modes", o.modes,

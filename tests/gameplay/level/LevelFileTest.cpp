@@ -187,8 +187,8 @@ TEST_F(LevelRunTest, ALevelWhoseIdHasNoSceneIsReported) {
   LogCapture log;
   EXPECT_EQ(SceneManager::LoadSceneAsync("SS0_LV77", LoadSceneMode::Additive), nullptr);
   EXPECT_TRUE(log.Contains("SS0_LV77"));
-  DirectLevelStart::Arm({"JUMP_LV1", true});
-  EXPECT_TRUE(log.Contains("JUMP_LV1 is not a ramp level scene"));
+  DirectLevelStart::Arm({"JUMP_LVx", true});
+  EXPECT_TRUE(log.Contains("JUMP_LVx is not a level scene"));
 }
 
 TEST_F(LevelRunTest, EveryCatalogueRampLevelHasItsScene) {
