@@ -6,6 +6,7 @@
 #include <imgui.h>
 #include <stb_image_write.h>
 
+#include "platform/core/Localization.h"
 #include "platform/core/Log.h"
 #include "platform/core/Resources.h"
 #include "platform/ui/UiBuilder.h"
@@ -275,6 +276,51 @@ TEST_F(UiDrawTest, JapaneseGlyphsCanWaitUntilTextNeedsThem) {
   EXPECT_NE(kana->FindGlyphNoFallback(0x3042), nullptr);
   UiSystem::InitFonts(lazy);  // built again (a new window): the glyphs stay
   EXPECT_NE(uiimgui::PickFont(U'\u3042', 24, false, fake)->FindGlyphNoFallback(0x3042), nullptr);
+  UiSystem::InitFonts(FontOptions{});
+}
+
+// A language menu naming itself in Japanese asks for three kanji; building all of Japanese for
+// them put a 10 MB atlas into every English start.
+TEST_F(UiDrawTest, OutsideJapaneseOnlyTheAskedForGlyphsAreBuilt) {
+  if (!std::filesystem::exists("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf") ||
+      !std::filesystem::exists("/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc"))
+    GTEST_SKIP() << "fonts not installed";
+  Localization::Load(oldContent / "locale");
+  ASSERT_TRUE(Localization::SetCurrentLanguage("English"));
+  FontOptions lazy;
+  lazy.sizes = {24};
+  lazy.cjkSizes = {24};
+  lazy.cjkWhenNeeded = true;
+  UiSystem::InitFonts(lazy);
+  const int latinHeight = ImGui::GetIO().Fonts->TexHeight;
+  bool fake = false;
+  for (char32_t c : {U'\u65E5', U'\u672C', U'\u8A9E'}) uiimgui::PickFont(c, 24, false, fake);
+  ASSERT_TRUE(UiSystem::fontsStale());
+  UiSystem::InitFonts(lazy);
+  EXPECT_FALSE(UiSystem::fontsStale());
+  for (char32_t c : {U'\u65E5', U'\u672C', U'\u8A9E'})
+    EXPECT_NE(uiimgui::PickFont(c, 24, false, fake)->FindGlyphNoFallback(static_cast<ImWchar>(c)), nullptr);
+  EXPECT_EQ(uiimgui::PickFont(U'\u8A2D', 24, false, fake)->FindGlyphNoFallback(0x8A2D), nullptr);
+  EXPECT_LE(ImGui::GetIO().Fonts->TexHeight, latinHeight * 2) << "a few glyphs, not thousands";
+
+  // Another one asked for builds again; a character no font has asks once only.
+  EXPECT_TRUE(UiSystem::fontsStale());
+  UiSystem::InitFonts(lazy);
+  EXPECT_NE(uiimgui::PickFont(U'\u8A2D', 24, false, fake)->FindGlyphNoFallback(0x8A2D), nullptr);
+  uiimgui::PickFont(U'\uE000', 24, false, fake);
+  ASSERT_TRUE(UiSystem::fontsStale());
+  UiSystem::InitFonts(lazy);
+  uiimgui::PickFont(U'\uE000', 24, false, fake);
+  EXPECT_FALSE(UiSystem::fontsStale());
+
+  // In Japanese the whole set is built at the first kanji not yet there.
+  ASSERT_TRUE(Localization::SetCurrentLanguage("Japanese"));
+  uiimgui::PickFont(U'\u8ECA', 24, false, fake);
+  ASSERT_TRUE(UiSystem::fontsStale());
+  UiSystem::InitFonts(lazy);
+  EXPECT_NE(uiimgui::PickFont(U'\u9053', 24, false, fake)->FindGlyphNoFallback(0x9053), nullptr);
+  EXPECT_FALSE(UiSystem::fontsStale());
+  Localization::SetCurrentLanguage("English");
   UiSystem::InitFonts(FontOptions{});
 }
 
