@@ -200,6 +200,30 @@ TEST_F(UiDrawTest, PicturesUploadOnceAndMissingOnesWarnOnce) {
   EXPECT_EQ(releases, 1);
 }
 
+// A loading screen's picture stayed uploaded for the whole run after its screen had gone.
+TEST_F(UiDrawTest, LargePicturesGoWhenNotDrawnForAWhileAndComeBackWhenShown) {
+  WritePng("ui/loading.png", 1280, 720);
+  WritePng("ui/icon.png", 128, 128);
+  Canvas* canvas = UiBuilder::MakeCanvas("C");
+  Image* loading = UiBuilder::MakeImage(canvas, "Loading", "ui/loading.png", {UiAnchor::Center, {0, 0}, {400, 400}});
+  Image* icon = UiBuilder::MakeImage(canvas, "Icon", "ui/icon.png", {UiAnchor::Center, {0, 0}, {50, 50}});
+  Frame();
+  ASSERT_EQ(uploads, 2);
+  loading->gameObject()->SetActive(false);
+  icon->gameObject()->SetActive(false);
+  for (int i = 0; i < 60; ++i) Frame();
+  EXPECT_EQ(releases, 0) << "a second away is not long";
+  for (int i = 0; i < 200; ++i) Frame();
+  EXPECT_EQ(releases, 1) << "the loading picture goes, the icon stays";
+  loading->gameObject()->SetActive(true);
+  icon->gameObject()->SetActive(true);
+  const ImDrawList& dl = Frame();
+  EXPECT_EQ(uploads, 3);
+  EXPECT_GT(Bounds(dl, IM_COL32(255, 255, 255, 255)).count, 0);
+  UiSystem::ReleaseTextures();
+  EXPECT_EQ(releases, 3);
+}
+
 TEST_F(UiDrawTest, TextsDrawGlyphsInsideTheirAlignedBox) {
   Canvas* canvas = UiBuilder::MakeCanvas("C");
   Text* t = UiBuilder::MakeLabel(canvas, "Title", "<color=#ff0000>HELLO</color> WORLD",
