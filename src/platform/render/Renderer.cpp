@@ -777,7 +777,11 @@ void CollectItems(glm::vec3 cameraPos, std::vector<DrawItem>& items) {
       StaticBatching::Build(all, kBatchCell, r.batches);
       r.batchSignature = signature;
     }
-    for (StaticBatch& batch : r.batches) AddItem(batch.look, *batch.mesh, glm::mat4(1), cameraPos, items);
+    for (StaticBatch& batch : r.batches) {
+      AddItem(batch.look, *batch.mesh, glm::mat4(1), cameraPos, items);
+      // Uploaded, the merged copy is drawn from the GPU alone; a change builds it again.
+      batch.mesh->ReleaseGeometry();
+    }
     r.stats.batches = static_cast<int>(r.batches.size());
   }
   for (MeshRenderer* renderer : all) {

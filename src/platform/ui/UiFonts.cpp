@@ -53,8 +53,12 @@ void ForgetFonts() {
 }
 
 // Latin for English, French and Spanish, typographic punctuation, and the symbols labels use.
+// Rarer letters are built in when text asks for them (from the CJK font, which has them).
 const ImWchar kLatinRanges[] = {
-    0x0020, 0x017F,  // Basic Latin, Latin-1, Latin Extended-A
+    0x0020, 0x007E,  // Basic Latin
+    0x00A0, 0x00FF,  // Latin-1
+    0x0152, 0x0153,  // French oe ligatures
+    0x0178, 0x0178,  // French capital y with diaeresis
     0x2010, 0x205E,  // dashes, quotes, ellipsis
     0x20A0, 0x20BF,  // currency
     0x2190, 0x2193,  // arrows
