@@ -521,8 +521,9 @@ bool BuildSky(SkyProgram& k, bool detailed, std::string& error) {
 
 bool BuildPrograms(std::string& error) {
   auto& r = R();
-  // The common looks are compiled now, so that a broken driver shows at start.
-  for (unsigned bits : {kLit | kShadows | kFog, kLit | kGrid | kShadows | kFog})
+  // The common look is compiled now, so that a broken driver shows at start; the others on
+  // first use (each one kept costs megabytes on a software rasteriser).
+  for (unsigned bits : {kLit | kShadows | kFog})
     if (!MeshVariant(bits)) {
       error = "mesh shaders do not compile";
       return false;
