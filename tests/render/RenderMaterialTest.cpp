@@ -147,15 +147,20 @@ TEST_F(RenderMaterialTest, MergedStaticGeometryDrawsTheSamePictureInFewerDraws) 
   EXPECT_GT(together.batches, 0);
   // The road's stripes and the crates share their looks: at least 15 draws fewer.
   EXPECT_LE(together.drawn, apart.drawn - 15) << together.drawn << " draws merged, " << apart.drawn << " apart";
-  ASSERT_EQ(single.size(), merged.size());
-  // The same picture: the order of the pieces may nudge a few edge pixels, nothing more.
-  int differing = 0, worst = 0;
-  for (std::size_t i = 0; i < single.size(); ++i) {
-    int d = std::abs(int(single[i]) - int(merged[i]));
-    worst = std::max(worst, d);
-    if (d > 4) ++differing;
+  // After its first frame a merged mesh is drawn from its GPU copy alone: the next frames too.
+  std::vector<unsigned char> later = Capture(scene.camera, w, h);
+  EXPECT_GT(Renderer::lastStats().batches, 0);
+  for (const std::vector<unsigned char>* picture : {&merged, &later}) {
+    ASSERT_EQ(single.size(), picture->size());
+    // The same picture: the order of the pieces may nudge a few edge pixels, nothing more.
+    int differing = 0, worst = 0;
+    for (std::size_t i = 0; i < single.size(); ++i) {
+      int d = std::abs(int(single[i]) - int((*picture)[i]));
+      worst = std::max(worst, d);
+      if (d > 4) ++differing;
+    }
+    EXPECT_LT(differing, w * h * 4 / 200) << "worst channel difference " << worst;
   }
-  EXPECT_LT(differing, w * h * 4 / 200) << "worst channel difference " << worst;
 }
 
 TEST_F(RenderMaterialTest, ParticlesDrawOneCallPerKindAndBrightenThePicture) {

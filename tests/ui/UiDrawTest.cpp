@@ -6,6 +6,7 @@
 #include <imgui.h>
 #include <stb_image_write.h>
 
+#include "platform/core/Localization.h"
 #include "platform/core/Log.h"
 #include "platform/core/Resources.h"
 #include "platform/ui/UiBuilder.h"
@@ -199,6 +200,30 @@ TEST_F(UiDrawTest, PicturesUploadOnceAndMissingOnesWarnOnce) {
   EXPECT_EQ(releases, 1);
 }
 
+// A loading screen's picture stayed uploaded for the whole run after its screen had gone.
+TEST_F(UiDrawTest, LargePicturesGoWhenNotDrawnForAWhileAndComeBackWhenShown) {
+  WritePng("ui/loading.png", 1280, 720);
+  WritePng("ui/icon.png", 128, 128);
+  Canvas* canvas = UiBuilder::MakeCanvas("C");
+  Image* loading = UiBuilder::MakeImage(canvas, "Loading", "ui/loading.png", {UiAnchor::Center, {0, 0}, {400, 400}});
+  Image* icon = UiBuilder::MakeImage(canvas, "Icon", "ui/icon.png", {UiAnchor::Center, {0, 0}, {50, 50}});
+  Frame();
+  ASSERT_EQ(uploads, 2);
+  loading->gameObject()->SetActive(false);
+  icon->gameObject()->SetActive(false);
+  for (int i = 0; i < 60; ++i) Frame();
+  EXPECT_EQ(releases, 0) << "a second away is not long";
+  for (int i = 0; i < 200; ++i) Frame();
+  EXPECT_EQ(releases, 1) << "the loading picture goes, the icon stays";
+  loading->gameObject()->SetActive(true);
+  icon->gameObject()->SetActive(true);
+  const ImDrawList& dl = Frame();
+  EXPECT_EQ(uploads, 3);
+  EXPECT_GT(Bounds(dl, IM_COL32(255, 255, 255, 255)).count, 0);
+  UiSystem::ReleaseTextures();
+  EXPECT_EQ(releases, 3);
+}
+
 TEST_F(UiDrawTest, TextsDrawGlyphsInsideTheirAlignedBox) {
   Canvas* canvas = UiBuilder::MakeCanvas("C");
   Text* t = UiBuilder::MakeLabel(canvas, "Title", "<color=#ff0000>HELLO</color> WORLD",
@@ -275,6 +300,51 @@ TEST_F(UiDrawTest, JapaneseGlyphsCanWaitUntilTextNeedsThem) {
   EXPECT_NE(kana->FindGlyphNoFallback(0x3042), nullptr);
   UiSystem::InitFonts(lazy);  // built again (a new window): the glyphs stay
   EXPECT_NE(uiimgui::PickFont(U'\u3042', 24, false, fake)->FindGlyphNoFallback(0x3042), nullptr);
+  UiSystem::InitFonts(FontOptions{});
+}
+
+// A language menu naming itself in Japanese asks for three kanji; building all of Japanese for
+// them put a 10 MB atlas into every English start.
+TEST_F(UiDrawTest, OutsideJapaneseOnlyTheAskedForGlyphsAreBuilt) {
+  if (!std::filesystem::exists("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf") ||
+      !std::filesystem::exists("/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc"))
+    GTEST_SKIP() << "fonts not installed";
+  Localization::Load(oldContent / "locale");
+  ASSERT_TRUE(Localization::SetCurrentLanguage("English"));
+  FontOptions lazy;
+  lazy.sizes = {24};
+  lazy.cjkSizes = {24};
+  lazy.cjkWhenNeeded = true;
+  UiSystem::InitFonts(lazy);
+  const int latinHeight = ImGui::GetIO().Fonts->TexHeight;
+  bool fake = false;
+  for (char32_t c : {U'\u65E5', U'\u672C', U'\u8A9E'}) uiimgui::PickFont(c, 24, false, fake);
+  ASSERT_TRUE(UiSystem::fontsStale());
+  UiSystem::InitFonts(lazy);
+  EXPECT_FALSE(UiSystem::fontsStale());
+  for (char32_t c : {U'\u65E5', U'\u672C', U'\u8A9E'})
+    EXPECT_NE(uiimgui::PickFont(c, 24, false, fake)->FindGlyphNoFallback(static_cast<ImWchar>(c)), nullptr);
+  EXPECT_EQ(uiimgui::PickFont(U'\u8A2D', 24, false, fake)->FindGlyphNoFallback(0x8A2D), nullptr);
+  EXPECT_LE(ImGui::GetIO().Fonts->TexHeight, latinHeight * 2) << "a few glyphs, not thousands";
+
+  // Another one asked for builds again; a character no font has asks once only.
+  EXPECT_TRUE(UiSystem::fontsStale());
+  UiSystem::InitFonts(lazy);
+  EXPECT_NE(uiimgui::PickFont(U'\u8A2D', 24, false, fake)->FindGlyphNoFallback(0x8A2D), nullptr);
+  uiimgui::PickFont(U'\uE000', 24, false, fake);
+  ASSERT_TRUE(UiSystem::fontsStale());
+  UiSystem::InitFonts(lazy);
+  uiimgui::PickFont(U'\uE000', 24, false, fake);
+  EXPECT_FALSE(UiSystem::fontsStale());
+
+  // In Japanese the whole set is built at the first kanji not yet there.
+  ASSERT_TRUE(Localization::SetCurrentLanguage("Japanese"));
+  uiimgui::PickFont(U'\u8ECA', 24, false, fake);
+  ASSERT_TRUE(UiSystem::fontsStale());
+  UiSystem::InitFonts(lazy);
+  EXPECT_NE(uiimgui::PickFont(U'\u9053', 24, false, fake)->FindGlyphNoFallback(0x9053), nullptr);
+  EXPECT_FALSE(UiSystem::fontsStale());
+  Localization::SetCurrentLanguage("English");
   UiSystem::InitFonts(FontOptions{});
 }
 

@@ -8,6 +8,7 @@
 #include <stb_image.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <map>
 
@@ -36,6 +37,7 @@ struct HostState {
   SDL_Window* window = nullptr;
   SDL_GLContext context = nullptr;
   bool imgui = false;
+  unsigned fontTexture = 0;  // the interface's glyphs, one channel
   int drawToken = 0;
   bool minimized = false;
   bool paused = false;
@@ -255,6 +257,34 @@ bool CreateWindowAndContext(int width, int height, const std::string& title, std
   return true;
 }
 
+// The atlas's coverage goes up as a one-channel texture read as white with that alpha, as
+// the interface's shader expects; the CPU copies are let go, the GPU's is the one drawn from.
+void UploadFontAtlas() {
+  auto& h = H();
+  ImFontAtlas* atlas = ImGui::GetIO().Fonts;
+  unsigned char* pixels = nullptr;
+  int w = 0, hgt = 0;
+  atlas->GetTexDataAsAlpha8(&pixels, &w, &hgt);
+  GLint lastTexture = 0, lastAlignment = 0, lastRowLength = 0;
+  glGetIntegerv(GL_TEXTURE_BINDING_2D, &lastTexture);
+  glGetIntegerv(GL_UNPACK_ALIGNMENT, &lastAlignment);
+  glGetIntegerv(GL_UNPACK_ROW_LENGTH, &lastRowLength);
+  if (!h.fontTexture) glGenTextures(1, &h.fontTexture);
+  glBindTexture(GL_TEXTURE_2D, h.fontTexture);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  const GLint swizzle[] = {GL_ONE, GL_ONE, GL_ONE, GL_RED};
+  glTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_RGBA, swizzle);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, w, hgt, 0, GL_RED, GL_UNSIGNED_BYTE, pixels);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, lastAlignment);
+  glPixelStorei(GL_UNPACK_ROW_LENGTH, lastRowLength);
+  glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(lastTexture));
+  atlas->SetTexID(reinterpret_cast<ImTextureID>(static_cast<std::intptr_t>(h.fontTexture)));
+  atlas->ClearTexData();
+}
+
 void InitImGui() {
   auto& h = H();
   IMGUI_CHECKVERSION();
@@ -265,14 +295,21 @@ void InitImGui() {
   ImGui::StyleColorsDark();
   ImGui_ImplSDL2_InitForOpenGL(h.window, h.context);
   ImGui_ImplOpenGL3_Init("#version 330 core");
+  // The backend's own glyph texture has four bytes a texel where one carries them all: its
+  // shaders and a small default-font texture are made now, and the atlas goes up as ours.
+  ImGui_ImplOpenGL3_CreateDeviceObjects();
+  ImGui_ImplOpenGL3_DestroyFontsTexture();
   h.imgui = true;
   if (DesktopHost::onInitFonts) DesktopHost::onInitFonts();
+  UploadFontAtlas();
 }
 
 void ShutdownImGui() {
   auto& h = H();
   if (!h.imgui) return;
   if (DesktopHost::onUiShutdown) DesktopHost::onUiShutdown();
+  if (h.fontTexture) glDeleteTextures(1, &h.fontTexture);
+  h.fontTexture = 0;
   ImGui_ImplOpenGL3_Shutdown();
   ImGui_ImplSDL2_Shutdown();
   ImGui::DestroyContext();
@@ -284,13 +321,9 @@ void DrawInterface() {
   // Glyphs left out of the atlas were asked for: build it again and upload it anew.
   if (DesktopHost::onFontsStale && DesktopHost::onInitFonts && DesktopHost::onFontsStale()) {
     DesktopHost::onInitFonts();
-    ImGui_ImplOpenGL3_DestroyFontsTexture();
-    ImGui_ImplOpenGL3_CreateFontsTexture();
+    UploadFontAtlas();
   }
   ImGui_ImplOpenGL3_NewFrame();
-  // The first call uploads the font atlas; the GPU's copy is the one drawn from after that.
-  ImFontAtlas* atlas = ImGui::GetIO().Fonts;
-  if (atlas->TexPixelsAlpha8 || atlas->TexPixelsRGBA32) atlas->ClearTexData();
   ImGui_ImplSDL2_NewFrame();
   ImGui::NewFrame();
   if (DesktopHost::onUiDraw) DesktopHost::onUiDraw();

@@ -34,6 +34,10 @@ unsigned LinkProgram(const char* vertex, const char* fragment, std::string& erro
   glAttachShader(program, vs);
   glAttachShader(program, fs);
   glLinkProgram(program);
+  // Detached, the compiled stages go now: a shader still attached lives on, compiler output
+  // and all, for as long as its program.
+  glDetachShader(program, vs);
+  glDetachShader(program, fs);
   glDeleteShader(vs);
   glDeleteShader(fs);
   GLint ok = 0;

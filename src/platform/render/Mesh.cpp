@@ -223,6 +223,14 @@ glm::vec3 Mesh::boundsMax() const {
   return m;
 }
 
+void Mesh::ReleaseGeometry() {
+  std::vector<glm::vec3>().swap(vertices);
+  std::vector<glm::vec3>().swap(normals);
+  std::vector<unsigned>().swap(indices);
+  std::vector<glm::vec3>().swap(colors);
+  std::vector<glm::vec2>().swap(uvs);
+}
+
 void Mesh::SetColor(glm::vec3 color) {
   colors.assign(vertices.size(), color);
   MarkChanged();

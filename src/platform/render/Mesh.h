@@ -42,6 +42,9 @@ struct Mesh {
   // Fills `colors` with one colour for every vertex.
   void SetColor(glm::vec3 color);
   void MarkChanged() { ++revision; }
+  // Frees the CPU geometry of a mesh drawn only from its GPU copy from now on (merged level
+  // geometry): its bounds, a collider or a new upload cannot be had from it afterwards.
+  void ReleaseGeometry();
 
   Mesh() = default;
   // A copy shares no GPU data with its source.

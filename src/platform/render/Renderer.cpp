@@ -521,8 +521,9 @@ bool BuildSky(SkyProgram& k, bool detailed, std::string& error) {
 
 bool BuildPrograms(std::string& error) {
   auto& r = R();
-  // The common looks are compiled now, so that a broken driver shows at start.
-  for (unsigned bits : {kLit | kShadows | kFog, kLit | kGrid | kShadows | kFog})
+  // The common look is compiled now, so that a broken driver shows at start; the others on
+  // first use (each one kept costs megabytes on a software rasteriser).
+  for (unsigned bits : {kLit | kShadows | kFog})
     if (!MeshVariant(bits)) {
       error = "mesh shaders do not compile";
       return false;
@@ -777,7 +778,11 @@ void CollectItems(glm::vec3 cameraPos, std::vector<DrawItem>& items) {
       StaticBatching::Build(all, kBatchCell, r.batches);
       r.batchSignature = signature;
     }
-    for (StaticBatch& batch : r.batches) AddItem(batch.look, *batch.mesh, glm::mat4(1), cameraPos, items);
+    for (StaticBatch& batch : r.batches) {
+      AddItem(batch.look, *batch.mesh, glm::mat4(1), cameraPos, items);
+      // Uploaded, the merged copy is drawn from the GPU alone; a change builds it again.
+      batch.mesh->ReleaseGeometry();
+    }
     r.stats.batches = static_cast<int>(r.batches.size());
   }
   for (MeshRenderer* renderer : all) {

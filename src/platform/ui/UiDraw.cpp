@@ -309,4 +309,5 @@ void UiSystem::Draw() {
     uiwalk::WalkCanvas(*c, visitor);
   }
   DrawFocusRing(dl);
+  uiimgui::EndTextureFrame();
 }

@@ -1,9 +1,16 @@
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <optional>
+#include <set>
+#include <utility>
 #include <vector>
 
+#include "platform/core/Localization.h"
 #include "platform/core/Log.h"
 #include "platform/core/Resources.h"
 #include "platform/ui/UiImGui.h"
@@ -23,6 +30,10 @@ struct FontSet {
   bool cjkDeferred = false;         // the Japanese glyphs were left out until needed
   bool cjkAsked = false;            // and text has asked for one since
   bool cjkForced = false;           // the next build includes them
+  bool cjkPartial = false;          // built with the asked-for characters alone
+  // Characters text asked for that the Latin fonts lack. Outside Japanese (a language menu
+  // naming itself) only these are built, not the thousands of the full set.
+  std::set<ImWchar> cjkWanted;
   bool ready() const { return context && context == ImGui::GetCurrentContext() && !slots.empty(); }
 };
 
@@ -31,9 +42,23 @@ FontSet& Fonts() {
   return set;
 }
 
+// Drops the slots; what text has asked for so far is kept for the next build.
+void ForgetFonts() {
+  FontSet& set = Fonts();
+  bool forced = set.cjkForced;
+  std::set<ImWchar> wanted = std::move(set.cjkWanted);
+  set = FontSet{};
+  set.cjkForced = forced;
+  set.cjkWanted = std::move(wanted);
+}
+
 // Latin for English, French and Spanish, typographic punctuation, and the symbols labels use.
+// Rarer letters are built in when text asks for them (from the CJK font, which has them).
 const ImWchar kLatinRanges[] = {
-    0x0020, 0x017F,  // Basic Latin, Latin-1, Latin Extended-A
+    0x0020, 0x007E,  // Basic Latin
+    0x00A0, 0x00FF,  // Latin-1
+    0x0152, 0x0153,  // French oe ligatures
+    0x0178, 0x0178,  // French capital y with diaeresis
     0x2010, 0x205E,  // dashes, quotes, ellipsis
     0x20A0, 0x20BF,  // currency
     0x2190, 0x2193,  // arrows
@@ -43,20 +68,44 @@ const ImWchar kLatinRanges[] = {
     0,
 };
 
-// A font file's bytes, read in one go. The atlas only borrows them while it builds; once
-// built it keeps the glyphs alone and the bytes are let go.
-using FontBytes = std::vector<char>;
+// A font file mapped read-only: the atlas reads only the tables and outlines of the glyphs it
+// builds, so only those pages are ever loaded (a few of the CJK font's 19.5 MB). The atlas
+// borrows the bytes while it builds; once built it keeps the glyphs alone.
+class FontBytes {
+ public:
+  FontBytes() = default;
+  explicit FontBytes(const std::filesystem::path& path) {
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return;
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && st.st_size > 0) {
+      void* p = ::mmap(nullptr, static_cast<std::size_t>(st.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
+      if (p != MAP_FAILED) {
+        data_ = p;
+        size_ = static_cast<std::size_t>(st.st_size);
+      }
+    }
+    ::close(fd);
+  }
+  FontBytes(FontBytes&& o) noexcept : data_(std::exchange(o.data_, nullptr)), size_(std::exchange(o.size_, 0)) {}
+  FontBytes& operator=(FontBytes&& o) noexcept {
+    std::swap(data_, o.data_);
+    std::swap(size_, o.size_);
+    return *this;
+  }
+  FontBytes(const FontBytes&) = delete;
+  FontBytes& operator=(const FontBytes&) = delete;
+  ~FontBytes() {
+    if (data_) ::munmap(data_, size_);
+  }
+  void* data() const { return data_; }
+  std::size_t size() const { return size_; }
+  bool empty() const { return size_ == 0; }
 
-std::optional<FontBytes> ReadAll(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary | std::ios::ate);
-  if (!in) return std::nullopt;
-  std::streamoff size = in.tellg();
-  if (size <= 0) return std::nullopt;
-  FontBytes bytes(static_cast<std::size_t>(size));
-  in.seekg(0);
-  if (!in.read(bytes.data(), size)) return std::nullopt;
-  return bytes;
-}
+ private:
+  void* data_ = nullptr;
+  std::size_t size_ = 0;
+};
 
 std::optional<std::filesystem::path> FindFont(const std::vector<std::filesystem::path>& candidates) {
   std::error_code ec;
@@ -79,9 +128,25 @@ ImFont* AddFont(const FontBytes& bytes, float size, const ImWchar* ranges, bool 
   cfg.FontNo = fontNo;
   cfg.OversampleH = oversample;
   cfg.OversampleV = 1;
-  cfg.FontDataOwnedByAtlas = false;  // the same bytes serve every size; LoadedFiles frees them
-  return ImGui::GetIO().Fonts->AddFontFromMemoryTTF(const_cast<char*>(bytes.data()), static_cast<int>(bytes.size()),
-                                                    size, &cfg, ranges);
+  // Borrowed bytes would be copied whole for every size; handed over they are not, and the
+  // atlas is told right after that they stay ours (LoadedFiles unmaps them).
+  cfg.FontDataOwnedByAtlas = true;
+  ImFontAtlas& atlas = *ImGui::GetIO().Fonts;
+  ImFont* font = atlas.AddFontFromMemoryTTF(bytes.data(), static_cast<int>(bytes.size()), size, &cfg, ranges);
+  atlas.ConfigData.back().FontDataOwnedByAtlas = false;
+  return font;
+}
+
+// The Japanese glyphs to build: all of them while the game is in Japanese or when nothing is
+// left to wait for, else only the characters text asked for; null when there are none.
+const ImWchar* CjkRanges(const FontOptions& o, ImVector<ImWchar>& storage) {
+  ImFontAtlas& atlas = *ImGui::GetIO().Fonts;
+  Fonts().cjkPartial = o.cjkWhenNeeded && Localization::CurrentLanguage() != "Japanese";
+  if (!Fonts().cjkPartial) return atlas.GetGlyphRangesJapanese();
+  ImFontGlyphRangesBuilder builder;
+  for (ImWchar c : Fonts().cjkWanted) builder.AddChar(c);
+  builder.BuildRanges(&storage);
+  return storage.Size > 1 ? storage.Data : nullptr;
 }
 
 struct LoadedFiles {
@@ -99,13 +164,15 @@ bool BuildAtlas(const FontOptions& o, const LoadedFiles& files, bool withCjk) {
   if (withCjk) sizes.insert(sizes.end(), o.cjkSizes.begin(), o.cjkSizes.end());
   std::sort(sizes.begin(), sizes.end());
   sizes.erase(std::unique(sizes.begin(), sizes.end()), sizes.end());
+  ImVector<ImWchar> cjkStorage;
+  const ImWchar* cjkRanges = withCjk ? CjkRanges(o, cjkStorage) : nullptr;
   for (float size : sizes) {
     // Oversampling sharpens small text; large glyphs do not need it.
     int oversample = size < 24 ? 2 : 1;
     FontSlot slot{AddFont(files.regular, size, kLatinRanges, false, 0, oversample), size, false, false};
-    bool cjkHere = withCjk && std::find(o.cjkSizes.begin(), o.cjkSizes.end(), size) != o.cjkSizes.end();
+    bool cjkHere = cjkRanges && std::find(o.cjkSizes.begin(), o.cjkSizes.end(), size) != o.cjkSizes.end();
     if (cjkHere) {
-      AddFont(files.cjk, size, atlas.GetGlyphRangesJapanese(), true, 0, 1);
+      AddFont(files.cjk, size, cjkRanges, true, 0, 1);
       slot.cjk = true;
     }
     set.slots.push_back(slot);
@@ -155,13 +222,14 @@ const ImFont* PickFont(char32_t c, float size, bool bold, bool& fakeBold) {
   }
   if (!slot) return ImGui::GetFont();
   auto wc = static_cast<ImWchar>(c <= 0xFFFF ? c : 0xFFFD);
-  if (c >= 0x80 && set.cjkDeferred && !slot->font->FindGlyphNoFallback(wc)) set.cjkAsked = true;
   if (c >= 0x80 && !slot->font->FindGlyphNoFallback(wc)) {
     if (const FontSlot* cjk = nearest([](const FontSlot& s) { return s.cjk; });
         cjk && cjk->font->FindGlyphNoFallback(wc)) {
       fakeBold = bold;
       return cjk->font;
     }
+    // Asked once: a character no font has does not build the atlas again and again.
+    if (set.cjkWanted.insert(wc).second) set.cjkAsked = true;
   }
   return slot->font;
 }
@@ -228,7 +296,7 @@ void UiSystem::InitFonts(const FontOptions& options) {
   auto name = [](const std::optional<std::filesystem::path>& p, const char* fallback) {
     return p ? p->string() : std::string(fallback);
   };
-  if (regular) files.regular = ReadAll(*regular).value_or(FontBytes{});
+  if (regular) files.regular = FontBytes(*regular);
   if (files.regular.empty() || options.sizes.empty()) {
     if (files.regular.empty()) Log::Warning("[UI] Font " + name(regular, "DejaVuSans.ttf") + " not found; using ImGui's default font");
     else Log::Warning("[UI] No font sizes asked for; using ImGui's default font");
@@ -236,13 +304,13 @@ void UiSystem::InitFonts(const FontOptions& options) {
     return;
   }
   if (options.bold) {
-    if (bold) files.bold = ReadAll(*bold).value_or(FontBytes{});
+    if (bold) files.bold = FontBytes(*bold);
     if (files.bold.empty()) Log::Warning("[UI] Font " + name(bold, "DejaVuSans-Bold.ttf") + " not found; bold is drawn thicker");
   }
   if (options.cjk && !cjkNow) {
     Fonts().cjkDeferred = true;
   } else if (options.cjk) {
-    if (cjk) files.cjk = ReadAll(*cjk).value_or(FontBytes{});
+    if (cjk) files.cjk = FontBytes(*cjk);
     if (files.cjk.empty())
       Log::Warning("[UI] Font " + name(cjk, "NotoSansCJK-Regular.ttc") + " not found; Japanese text cannot be shown");
   }
@@ -253,9 +321,7 @@ void UiSystem::InitFonts(const FontOptions& options) {
     if (!withCjk || !BuildAtlas(options, files, false)) {
       Log::Warning("[UI] Font atlas failed to build; using ImGui's default font");
       ImGui::GetIO().Fonts->AddFontDefault();
-      bool forced = Fonts().cjkForced;
-      Fonts() = FontSet{};
-      Fonts().cjkForced = forced;
+      ForgetFonts();
       return;
     }
   }
@@ -267,12 +333,10 @@ void UiSystem::InitFonts(const FontOptions& options) {
 }
 
 void UiSystem::ResetFonts() {
-  bool forced = Fonts().cjkForced;
-  Fonts() = FontSet{};
-  Fonts().cjkForced = forced;
+  ForgetFonts();
   SetActiveTextMetrics(nullptr);
 }
 
 bool UiSystem::fontsReady() { return Fonts().ready(); }
 
-bool UiSystem::fontsStale() { return Fonts().cjkDeferred && Fonts().cjkAsked; }
+bool UiSystem::fontsStale() { return (Fonts().cjkDeferred || Fonts().cjkPartial) && Fonts().cjkAsked; }

@@ -27,5 +27,7 @@ const ImGuiTextMetrics& DrawMetrics();
 // The picture under content/ at `path`, uploaded on first use; null (with one warning) when
 // it cannot be read.
 const UiTexture* Texture(const std::string& path);
+// Ends an interface frame for the pictures: large ones not drawn for a while are released.
+void EndTextureFrame();
 
 }  // namespace uiimgui

@@ -61,8 +61,9 @@ struct FontOptions {
   std::vector<float> cjkSizes{36};           // sizes that also get the Japanese glyphs
   bool bold = true;
   bool cjk = true;
-  // Japanese glyphs (thousands of them, the slow part of building the atlas) are left out
-  // until text asks for one; fontsStale() then turns true until InitFonts builds them in.
+  // Japanese glyphs (thousands of them, the slow and large part of the atlas) are left out
+  // until text asks for one; fontsStale() then turns true until InitFonts builds them in: all
+  // of them when the game is in Japanese, else only the characters asked for so far.
   bool cjkWhenNeeded = false;
   // Font files; empty ones are looked for in content/fonts, then in the system's font folders.
   std::filesystem::path regularFile, boldFile, cjkFile;

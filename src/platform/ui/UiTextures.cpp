@@ -36,12 +36,19 @@ void GlRelease(const UiTexture& t) {
 struct Entry {
   UiTexture texture;
   bool ok = false;
+  unsigned lastDrawn = 0;  // the interface frame that last drew it
 };
+
+// Full-screen pictures (the loading screens) are let go once they have not been drawn for a
+// few seconds, and read again if shown again; icons stay, they are small and drawn often.
+constexpr std::size_t kLargePictureBytes = 1u << 20;
+constexpr unsigned kIdleFrames = 180;
 
 struct Cache {
   UiSystem::TextureUploader upload = GlUpload;
   UiSystem::TextureReleaser release = GlRelease;
   std::unordered_map<std::string, Entry> entries;
+  unsigned frame = 0;
 };
 
 Cache& TheCache() {
@@ -76,7 +83,23 @@ const UiTexture* Texture(const std::string& path) {
   auto it = entries.find(path);
   // A failed load stays in the cache, so its warning is written once.
   if (it == entries.end()) it = entries.emplace(path, Load(path)).first;
+  it->second.lastDrawn = TheCache().frame;
   return it->second.ok ? &it->second.texture : nullptr;
+}
+
+void EndTextureFrame() {
+  Cache& c = TheCache();
+  ++c.frame;
+  for (auto it = c.entries.begin(); it != c.entries.end();) {
+    const Entry& e = it->second;
+    bool large = std::size_t(e.texture.width) * e.texture.height * 4 >= kLargePictureBytes;
+    if (e.ok && large && c.frame - e.lastDrawn > kIdleFrames) {
+      if (c.release) c.release(e.texture);
+      it = c.entries.erase(it);
+    } else {
+      ++it;
+    }
+  }
 }
 
 }  // namespace uiimgui
