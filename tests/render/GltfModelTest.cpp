@@ -70,6 +70,7 @@ struct Fixture {
   std::string images = "[]";
   std::string textures = "[]";
   std::string baseTexture;
+  std::string alpha;  // extra material fields, e.g. `, "alphaMode": "MASK"`
   std::string attributes = R"("POSITION": 0, "NORMAL": 1, "COLOR_0": 2, "TEXCOORD_0": 3)";
   std::string mode = "4";
 
@@ -77,7 +78,7 @@ struct Fixture {
     return R"({"asset": {"version": "2.0"}, "scene": 0, "scenes": [{"nodes": [0]}], "nodes": )" + nodes +
            R"(, "meshes": [{"primitives": [{"attributes": {)" + attributes + R"(}, "indices": 4, "mode": )" + mode + R"(, "material": )" + material +
            R"(}]}],
-      "materials": [{"name": "Paint", "doubleSided": true, "emissiveFactor": [0.2140411, 0, 0],
+      "materials": [{"name": "Paint", "doubleSided": true)" + alpha + R"(, "emissiveFactor": [0.2140411, 0, 0],
                      "pbrMetallicRoughness": {"baseColorFactor": [0.2140411, 1, 0, 1], "metallicFactor": 0.25,
                                               "roughnessFactor": 0.5)" +
            baseTexture + R"(}}],
@@ -153,6 +154,30 @@ TEST_F(GltfModelTest, MaterialsAndTheNodeTreeBecomeObjectsWithRenderers) {
   glm::vec3 lo, hi;
   ASSERT_TRUE(model->Bounds(lo, hi));
   EXPECT_NEAR(hi.y - lo.y, 1, 1e-5f);
+}
+
+TEST_F(GltfModelTest, TheAlphaModeBecomesACutOutOrABlendOnTheRenderers) {
+  struct Case {
+    const char* fields;
+    AlphaMode mode;
+    float cutoff;
+  } cases[] = {
+      {"", AlphaMode::Opaque, 0.5f},
+      {R"(, "alphaMode": "OPAQUE")", AlphaMode::Opaque, 0.5f},
+      {R"(, "alphaMode": "MASK")", AlphaMode::Cutout, 0.5f},
+      {R"(, "alphaMode": "MASK", "alphaCutoff": 0.3)", AlphaMode::Cutout, 0.3f},
+      {R"(, "alphaMode": "BLEND")", AlphaMode::Blend, 0.5f},
+  };
+  for (const Case& c : cases) {
+    Fixture f;
+    f.alpha = c.fields;
+    std::string error;
+    auto model = FromText(f.Json(), error);
+    ASSERT_TRUE(model) << c.fields << ": " << error;
+    auto* r = FindModelPart(model->Instantiate("Thing")->transform(), "Tri")->GetComponent<MeshRenderer>();
+    EXPECT_EQ(r->alphaMode, c.mode) << c.fields;
+    EXPECT_FLOAT_EQ(r->alphaCutoff, c.cutoff) << c.fields;
+  }
 }
 
 TEST_F(GltfModelTest, ABaseColourImageIsDecodedIntoATextureUnlessImagesAreSkipped) {

@@ -61,6 +61,7 @@ TEST(GraphicsQualityTest, EveryKnobGrowsOrHoldsFromLowToUltraOnBothKindsOfGpu) {
       EXPECT_GT(hi.effectBudget, lo.effectBudget) << at;
       EXPECT_GT(hi.sceneryDensity, lo.sceneryDensity) << at;
       EXPECT_GE(hi.detailedClouds, lo.detailedClouds) << at;
+      EXPECT_GE(hi.sceneryShadows, lo.sceneryShadows) << at;
     }
     GraphicsQuality low = GraphicsQuality::For(QualityLevel::Low, software);
     GraphicsQuality ultra = GraphicsQuality::For(QualityLevel::Ultra, software);
@@ -69,6 +70,8 @@ TEST(GraphicsQualityTest, EveryKnobGrowsOrHoldsFromLowToUltraOnBothKindsOfGpu) {
     EXPECT_FLOAT_EQ(ultra.effectBudget, 1.0f);
     EXPECT_FLOAT_EQ(ultra.sceneryDensity, 1.0f);
     EXPECT_GE(low.drawDistance, 300.0f) << "the course ahead stays in view";
+    EXPECT_FALSE(low.sceneryShadows) << "Low keeps its frame rate";
+    EXPECT_TRUE(GraphicsQuality::For(QualityLevel::Medium, software).sceneryShadows) << "the first step up shows them";
   }
 }
 

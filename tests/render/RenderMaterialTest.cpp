@@ -10,6 +10,7 @@
 #include "platform/core/GameObject.h"
 #include "platform/core/Screen.h"
 #include "platform/render/ParticleSystem.h"
+#include "platform/render/MeshRenderer.h"
 #include "platform/render/Renderer.h"
 #include "platform/render/Texture.h"
 #include "render/DemoScene.h"
@@ -67,9 +68,10 @@ class RenderMaterialTest : public EngineTest {
     r->baseColorTexture = std::move(texture);
     return r;
   }
-  static std::shared_ptr<Texture> Solid(unsigned char r, unsigned char g, unsigned char b, bool srgb = false) {
+  static std::shared_ptr<Texture> Solid(unsigned char r, unsigned char g, unsigned char b, bool srgb = false,
+                                        unsigned char a = 255) {
     std::vector<unsigned char> rgba;
-    for (int i = 0; i < 4 * 4; ++i) rgba.insert(rgba.end(), {r, g, b, 255});
+    for (int i = 0; i < 4 * 4; ++i) rgba.insert(rgba.end(), {r, g, b, a});
     auto t = Texture::FromRgba(4, 4, rgba);
     t->srgb = srgb;
     return t;
@@ -106,6 +108,96 @@ TEST_F(RenderMaterialTest, TexturesUploadOnFirstUseFollowTheirRevisionAndLeaveWi
   square->baseColorTexture.reset();
   Capture(cam);
   EXPECT_EQ(Renderer::lastStats().texturesOnGpu, before);
+}
+
+TEST_F(RenderMaterialTest, TextureAlphaIsIgnoredCutOrBlendedAsTheMaterialAsks) {
+  struct Case {
+    AlphaMode mode;
+    unsigned char alpha;
+    int red, tolerance;  // the centre's red over black
+  } cases[] = {
+      {AlphaMode::Opaque, 0, 255, 0},   // alpha means nothing to a plain surface
+      {AlphaMode::Cutout, 0, 0, 0},     // a hole
+      {AlphaMode::Cutout, 200, 255, 0}, // above the cutoff: solid
+      {AlphaMode::Blend, 128, 128, 3},  // half over black
+  };
+  Camera* cam = TopCamera();
+  MeshRenderer* square = TexturedSquare(nullptr);
+  for (const Case& c : cases) {
+    square->baseColorTexture = Solid(255, 0, 0, false, c.alpha);
+    square->alphaMode = c.mode;
+    glm::ivec3 centre = Centre(Capture(cam));
+    EXPECT_NEAR(centre.r, c.red, c.tolerance) << "mode " << static_cast<int>(c.mode) << ", alpha " << int(c.alpha);
+    EXPECT_EQ(centre.g, 0);
+  }
+  // The cutoff is the material's own.
+  square->alphaMode = AlphaMode::Cutout;
+  square->baseColorTexture = Solid(255, 0, 0, false, 200);
+  square->alphaCutoff = 0.9f;
+  EXPECT_EQ(Centre(Capture(cam)).r, 0);
+}
+
+TEST_F(RenderMaterialTest, ACutOutCastsTheShadowOfItsShapeAndBakedGroundReceivesIt) {
+  Camera* cam = TopCamera();
+  auto* ground = DemoScene::Piece("ground", Mesh::Plane(glm::vec2(40)), {0, 0, 0}, {0.8f, 0.8f, 0.8f});
+  ground->castShadows = false;
+  glm::ivec3 open = Centre(Capture(cam));
+  // A small card 2 m up towards the (default) sun shades the ground the camera looks at,
+  // without being in the camera's way.
+  glm::vec3 sun = glm::normalize(RenderSettings::defaultSunDirection);
+  auto mesh = Mesh::Plane(glm::vec2(1.2f));
+  for (const glm::vec3& v : mesh->vertices) mesh->uvs.push_back({v.x / 1.2f + 0.5f, v.z / 1.2f + 0.5f});
+  auto* card = DemoScene::Piece("card", mesh, -sun * (2 / -sun.y), {1, 1, 1});
+  card->doubleSided = true;
+  card->alphaMode = AlphaMode::Cutout;
+  card->baseColorTexture = Solid(255, 255, 255, false, 255);
+  glm::ivec3 shaded = Centre(Capture(cam));
+  EXPECT_LT(shaded.r, open.r - 40) << "a solid cut-out casts";
+  card->baseColorTexture = Solid(255, 255, 255, false, 0);
+  EXPECT_NEAR(Centre(Capture(cam)).r, open.r, 2) << "its holes let the sun through";
+
+  // Ground drawn unlit with its light baked in darkens under a caster when it receives
+  // shadows; a plain unlit surface never does.
+  card->baseColorTexture = Solid(255, 255, 255, false, 255);
+  ground->unlit = true;
+  struct Case {
+    bool baked, receives, darker;
+  } cases[] = {{false, true, false}, {true, false, false}, {true, true, true}};
+  for (const Case& c : cases) {
+    ground->bakedLight = c.baked;
+    ground->receiveShadows = c.receives;
+    card->gameObject()->SetActive(false);
+    glm::ivec3 lit = Centre(Capture(cam));
+    card->gameObject()->SetActive(true);
+    glm::ivec3 under = Centre(Capture(cam));
+    if (c.darker)
+      EXPECT_LT(under.r, lit.r - 40) << "baked ground in the shadow";
+    else
+      EXPECT_EQ(under, lit) << "baked " << c.baked << ", receives " << c.receives;
+  }
+}
+
+TEST_F(RenderMaterialTest, TheSunsDiscIsTheSameDrawnOnItsOwnOrWithTheDetailedSky) {
+  GameObject* go = GameObject::Create("Sun camera");
+  glm::vec3 toSun = -glm::normalize(RenderSettings::defaultSunDirection);
+  go->transform().SetPosition({0, 2, 0});
+  go->transform().LookAt(glm::vec3(0, 2, 0) + toSun);
+  auto* cam = go->AddComponent<Camera>();
+  cam->clearSky = true;
+  GraphicsQuality low = Renderer::quality(), detailed = low;
+  detailed.detailedClouds = true;
+  float cover = RenderSettings::cloudCover;
+  RenderSettings::cloudCover = 0;
+  std::vector<unsigned char> quad = Capture(cam), pixel;
+  Renderer::SetQuality(detailed);
+  pixel = Capture(cam);
+  Renderer::SetQuality(low);
+  RenderSettings::cloudCover = cover;
+  glm::ivec3 disc = Centre(quad), sky{quad[0], quad[1], quad[2]};
+  EXPECT_GT(disc.r + disc.g + disc.b, sky.r + sky.g + sky.b + 150) << "the disc outshines the sky";
+  int worst = 0;
+  for (std::size_t i = 0; i < quad.size(); ++i) worst = std::max(worst, std::abs(int(quad[i]) - int(pixel[i])));
+  EXPECT_LE(worst, 3);
 }
 
 TEST_F(RenderMaterialTest, EmissiveGlowsInTheDarkAndMetalChangesTheHighlight) {

@@ -121,8 +121,10 @@ void BuildGround(const LevelContext& c) {
   Terrain::BakeLight(*r->mesh, sunDirection, c.look.sunColor, c.look.ambient);
   r->color = glm::vec4(1);
   r->unlit = true;
+  r->bakedLight = true;
   r->castShadows = false;
-  r->receiveShadows = false;
+  r->receiveShadows = RenderSettings::sceneryShadows;  // where scenery casts them
+  r->background = true;
   r->baseColorTexture = LevelTextures::Ground(c.look.theme);
 }
 
@@ -158,8 +160,7 @@ void BuildScenery(const LevelContext& c) {
     auto* r = go->AddComponent<MeshRenderer>();
     r->mesh = meshFor(item);
     r->color = glm::vec4(1);
-    // The ground they stand on is drawn unlit, so their shadows would fall on nothing.
-    r->castShadows = false;
+    r->castShadows = RenderSettings::sceneryShadows;
     r->isStatic = true;  // merged with its neighbours into a few draws
   }
 }

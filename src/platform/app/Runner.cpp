@@ -254,7 +254,8 @@ int RunGame(const LaunchOptions& options, const GameHooks& hooks) {
   if (PassTiming::enabled()) {
     Renderer::Stats st = Renderer::lastStats();
     Log::Info("Render passes: " + PassTiming::Report() + "; last frame " + std::to_string(st.drawn) + " draws, " +
-              std::to_string(st.culled) + " culled, " + std::to_string(st.shadowCasters) + " shadow casters");
+              std::to_string(st.culled) + " culled, " + std::to_string(st.shadowCasters) + " shadow casters, " +
+              std::to_string(st.triangles) + " triangles, " + std::to_string(st.shadowTriangles) + " in the shadow map");
   }
   if (sceneFrames > 0)
     Log::Info("airtime: " + std::to_string(sceneFrames) + " frames with a 3D scene at " +

@@ -160,6 +160,9 @@ class GltfReader {
       if (m.emissiveFactor.size() == 3)
         mat.emissive = ToSrgb(glm::vec3(m.emissiveFactor[0], m.emissiveFactor[1], m.emissiveFactor[2]));
       mat.doubleSided = m.doubleSided;
+      if (m.alphaMode == "MASK") mat.alphaMode = AlphaMode::Cutout;
+      if (m.alphaMode == "BLEND") mat.alphaMode = AlphaMode::Blend;
+      mat.alphaCutoff = static_cast<float>(std::clamp(m.alphaCutoff, 0.0, 1.0));
       if (int t = pbr.baseColorTexture.index; t >= 0) {
         if (t >= static_cast<int>(in_.textures.size())) Fail("material " + std::to_string(i) + " names a missing texture");
         const tinygltf::Texture& tex = in_.textures[std::size_t(t)];
@@ -500,6 +503,8 @@ GameObject* GltfModel::Instantiate(const std::string& name, Transform* parent) c
     r->roughness = m.roughness;
     r->emissive = m.emissive;
     r->doubleSided = m.doubleSided;
+    r->alphaMode = m.alphaMode;
+    r->alphaCutoff = m.alphaCutoff;
   };
   std::function<void(int, Transform*)> build = [&](int index, Transform* into) {
     const GltfNode& n = nodes_[std::size_t(index)];

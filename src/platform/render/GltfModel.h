@@ -25,6 +25,7 @@
 #include <glm/gtc/quaternion.hpp>
 
 #include "platform/render/Mesh.h"
+#include "platform/render/SurfaceLook.h"
 #include "platform/render/Texture.h"
 
 class GameObject;
@@ -38,6 +39,8 @@ struct GltfMaterial {
   float roughness = 1;
   glm::vec3 emissive{0};   // sRGB
   bool doubleSided = false;
+  AlphaMode alphaMode = AlphaMode::Opaque;  // MASK is a cut-out
+  float alphaCutoff = 0.5f;
 };
 
 // One drawable part of a mesh: its triangles and the material they use (-1: the default).

@@ -9,13 +9,15 @@ void SetWorldDetail(GraphicsQuality& q, QualityLevel level) {
       q.drawDistance = 600, q.effectBudget = 0.4f, q.sceneryDensity = 0.5f;
       break;
     case QualityLevel::Medium:
-      q.drawDistance = 800, q.effectBudget = 0.6f, q.sceneryDensity = 0.7f;
+      q.drawDistance = 800, q.effectBudget = 0.6f, q.sceneryDensity = 0.7f, q.sceneryShadows = true;
       break;
     case QualityLevel::High:
       q.drawDistance = 1000, q.effectBudget = 0.8f, q.sceneryDensity = 0.85f, q.detailedClouds = true;
+      q.sceneryShadows = true;
       break;
     case QualityLevel::Ultra:
       q.drawDistance = 1500, q.effectBudget = 1, q.sceneryDensity = 1, q.detailedClouds = true;
+      q.sceneryShadows = true;
       break;
   }
 }

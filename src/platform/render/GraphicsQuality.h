@@ -31,6 +31,8 @@ struct GraphicsQuality {
   // Share (0..1) of the optional scenery (trees, rocks, crowds) a level places; what it leaves
   // out is decoration only, never something the car can hit.
   float sceneryDensity = 0.5f;
+  // Scenery (trees, rocks, buildings) casts sun shadows onto the ground around the course.
+  bool sceneryShadows = false;
   // Clouds worked out at each pixel instead of interpolated from a coarse grid (sharper edges).
   bool detailedClouds = false;
 

@@ -10,6 +10,7 @@
 
 #include "platform/core/Component.h"
 #include "platform/render/Mesh.h"
+#include "platform/render/SurfaceLook.h"
 #include "platform/render/Texture.h"
 
 class MeshRenderer : public Component {
@@ -24,12 +25,22 @@ class MeshRenderer : public Component {
   // Never moves once the level is built: merged into one draw with the other static geometry of
   // the same look nearby (level blocks, ramps, scenery). Moving it afterwards is not shown.
   bool isStatic = false;
+  // Lies behind nearly everything else and covers much of the view (the ground, the hills): drawn
+  // after the other opaque meshes, so that what stands on it has already hidden its pixels.
+  bool background = false;
   // Material: the base colour texture is sampled at the mesh's uvs (times `color`); metallic
   // and roughness shape the sun's highlight; emissive adds light of its own (lamps, glow).
   std::shared_ptr<Texture> baseColorTexture;
   glm::vec3 emissive{0};
   float metallic = 0;
   float roughness = 0.8f;
+  // What the texture's alpha does (nothing by default); a cut-out leaves out the texels whose
+  // alpha is under `alphaCutoff`, in the picture and in the shadow alike.
+  AlphaMode alphaMode = AlphaMode::Opaque;
+  float alphaCutoff = 0.5f;
+  // Unlit because its light is baked into its colours (the ground): it still darkens where the
+  // sun's shadows fall on it when it receives shadows.
+  bool bakedLight = false;
 
   static const std::vector<MeshRenderer*>& all() { return renderers_; }
 
@@ -88,6 +99,9 @@ struct RenderSettings {
   // The sun's disc (angular size against the default) and the strength of the glow around it.
   static inline float sunSize = 1;
   static inline float sunGlow = 1;
+  // Whether a level's scenery casts sun shadows (and its baked ground receives them); set by the
+  // graphics quality for the levels built after it.
+  static inline bool sceneryShadows = false;
   // Share of a level's scenery (trees, rocks, buildings, flags, stands) that is built: 1 is
   // the full set, 0 none; the course and its props are never thinned. The graphics quality
   // sets it in a window.

@@ -89,6 +89,10 @@ uniform vec3 uMaterial;  // highlight power, highlight strength, metallic
 in vec2 vUV;
 uniform sampler2D uBaseColor;
 uniform float uDecode;  // 1: the texture holds colours, read back into the space the lighting uses
+uniform float uAlphaCutoff;
+#endif
+#if SHADOWS && !LIT
+uniform vec3 uShadowDim;  // what a baked surface keeps of its colour in the sun's shadow
 #endif
 
 #if SHADOWS
@@ -134,11 +138,18 @@ void main() {
   vec3 base = uColor.rgb * vColor;
   vec3 toCamera = uCameraPos - vWorld;
   float cameraDistance = length(toCamera);  // shared by the highlight and the fog
+  float alpha = uColor.a;
 #if TEXTURED
   // Colour textures are stored as sRGB and filtered as light; the scene's colours are kept in
   // display space, which the square root, bent a little, comes within 1 % of.
-  vec3 texel = texture(uBaseColor, vUV).rgb;
-  base *= mix(texel, sqrt(texel) * (1.12 - 0.12 * texel), uDecode);
+  vec4 texel = texture(uBaseColor, vUV);
+#if CUTOUT
+  if (texel.a < uAlphaCutoff) discard;
+#endif
+#if TEXTURE_ALPHA
+  alpha *= texel.a;
+#endif
+  base *= mix(texel.rgb, sqrt(texel.rgb) * (1.12 - 0.12 * texel.rgb), uDecode);
 #endif
 #if GRID
   base *= 1.0 - 0.22 * GridLine(n);
@@ -168,25 +179,46 @@ void main() {
   float spec = x16 * x16 * x16 * 0.2 * sun;
   color = base * (ambient + uSunColor * sun) + uSunColor * spec;
 #endif
+#elif SHADOWS
+  color *= mix(uShadowDim, vec3(1.0), SunShadow());
 #endif
   color += uEmissive;
 #if FOG
   float f = (cameraDistance - uFogRange.x) / max(uFogRange.y - uFogRange.x, 1e-3);
   color = mix(color, uFogColor, clamp(f, 0.0, 1.0));
 #endif
-  fragColor = vec4(color, uColor.a);
+  fragColor = vec4(color, alpha);
 }
 )";
 
-const char* kShadowVertex = R"(#version 330 core
+const char* kShadowVertex = R"(
 layout(location = 0) in vec3 aPosition;
+layout(location = 3) in vec2 aUV;
 uniform mat4 uModel;
 uniform mat4 uLightViewProj;
-void main() { gl_Position = uLightViewProj * uModel * vec4(aPosition, 1.0); }
+#if CUTOUT
+out vec2 vUV;
+#endif
+void main() {
+#if CUTOUT
+  vUV = aUV;
+#endif
+  gl_Position = uLightViewProj * uModel * vec4(aPosition, 1.0);
+}
 )";
 
-const char* kShadowFragment = R"(#version 330 core
+// A cut-out casts the shadow of its shape, holes included.
+const char* kShadowFragment = R"(
+#if CUTOUT
+in vec2 vUV;
+uniform sampler2D uBaseColor;
+uniform float uAlphaCutoff;
+void main() {
+  if (texture(uBaseColor, vUV).a < uAlphaCutoff) discard;
+}
+#else
 void main() {}
+#endif
 )";
 
 // A coarse grid over the screen at the far plane, drawn after the opaque pass so that only
@@ -270,19 +302,50 @@ in vec3 vDir;
 in vec3 vColor;
 in float vCover;
 out vec4 fragColor;
+#if PIXEL_CLOUDS
 uniform vec3 uSunDir;
 uniform vec3 uSunColor;
 uniform vec2 uSunDisc;  // where the disc's edge starts and ends, as cosines of the angle to the sun
 void main() {
   vec3 dir = normalize(vDir);
   float disc = smoothstep(uSunDisc.x, uSunDisc.y, dot(dir, -uSunDir));
-#if PIXEL_CLOUDS
-  vec3 color = WithCloud(vColor + uSunColor * (disc * 1.5), dir, uSunColor, uSunDir);
+  fragColor = vec4(min(WithCloud(vColor + uSunColor * (disc * 1.5), dir, uSunColor, uSunDir), vec3(1.0)), 1.0);
+}
 #else
-  // The disc shows through thin cloud only.
-  vec3 color = vColor + uSunColor * (disc * 1.5 * (1.0 - vCover * 0.8));
+// Everything was worked out at the grid's corners; the sun's disc is a small quad of its own.
+void main() { fragColor = vec4(vColor, 1.0); }
 #endif
-  fragColor = vec4(min(color, vec3(1.0)), 1.0);
+)";
+
+// The sun's disc over the coarse sky: a small screen quad around the sun, added to the sky
+// (the picture's own range keeps the sum at white). Only its few pixels pay for the disc.
+const char* kSunVertex = R"(
+out vec3 vDir;
+out float vCover;
+uniform vec4 uRect;   // centre and half size, in clip space
+uniform vec3 uForward;
+uniform vec3 uRight;  // scaled by the half-width at unit depth
+uniform vec3 uUp;     // scaled by the half-height at unit depth
+const vec2 kCorners[4] = vec2[](vec2(-1, -1), vec2(1, -1), vec2(-1, 1), vec2(1, 1));
+void main() {
+  vec2 p = uRect.xy + kCorners[gl_VertexID] * uRect.zw;
+  vDir = uForward + p.x * uRight + p.y * uUp;
+  vCover = Cloud(normalize(vDir)).x;
+  gl_Position = vec4(p, 1.0, 1.0);
+}
+)";
+
+const char* kSunFragment = R"(
+in vec3 vDir;
+in float vCover;
+out vec4 fragColor;
+uniform vec3 uSunDir;
+uniform vec3 uSunColor;
+uniform vec2 uSunDisc;
+void main() {
+  float disc = smoothstep(uSunDisc.x, uSunDisc.y, dot(normalize(vDir), -uSunDir));
+  // The disc shows through thin cloud only.
+  fragColor = vec4(uSunColor * (disc * 1.5 * (1.0 - vCover * 0.8)), 1.0);
 }
 )";
 
@@ -335,24 +398,27 @@ void main() {
 // ---- GL objects ----
 
 // Which parts of the mesh shader a variant has.
-enum VariantBit : unsigned { kLit = 1, kGrid = 2, kShadows = 4, kFog = 8, kFourTaps = 16, kTextured = 32, kMaterial = 64 };
+enum VariantBit : unsigned {
+  kLit = 1, kGrid = 2, kShadows = 4, kFog = 8, kFourTaps = 16, kTextured = 32, kMaterial = 64, kCutout = 128,
+  kTextureAlpha = 256
+};
 
 struct MeshProgram {
   GLuint id = 0;
   unsigned frame = 0;  // the frame whose shared uniforms it holds
   GLint model, normalMatrix, viewProj, lightViewProj, normalOffset, color, shadowMap, shadowTexel, shadowCentre,
       shadowRadius, sunDir, sunColor, skyAmbient, groundAmbient, cameraPos, fogColor, fogRange, grid, emissive,
-      material, baseColor, decode;
+      material, baseColor, decode, alphaCutoff, shadowDim;
 };
 
 struct ShadowProgram {
   GLuint id = 0;
-  GLint model, lightViewProj;
+  GLint model, lightViewProj, baseColor, alphaCutoff;
 };
 
 struct SkyProgram {
   GLuint id = 0;
-  GLint grid, forward, right, up, top, horizon, ground, sunDir, sunColor, sunGlow, sunDisc, cloud, cloudColor;
+  GLint grid, forward, right, up, top, horizon, ground, sunDir, sunColor, sunGlow, sunDisc, cloud, cloudColor, rect;
 };
 
 struct ParticleProgram {
@@ -394,6 +460,7 @@ struct DrawItem {
   glm::vec3 centre;  // bounding sphere in world space
   float radius;
   float distance;    // from the camera, for blending order
+  bool background;   // drawn after the other opaque pieces
 };
 
 struct SunView {
@@ -411,8 +478,8 @@ struct RendererState {
   unsigned frame = 0;
   const Camera* frameCamera = nullptr;
   SunView frameSun;
-  ShadowProgram shadow;
-  SkyProgram sky, skyDetailed;
+  ShadowProgram shadow, shadowCutout;
+  SkyProgram sky, skyDetailed, sun;
   ParticleProgram particles;
   std::vector<GpuParticles> particleBuffers;  // by kind
   std::vector<float> particleScratch;         // one kind's instance data, reused
@@ -457,6 +524,8 @@ std::string VariantHeader(unsigned bits) {
   h += std::string("#define SHADOW_TAPS ") + (bits & kFourTaps ? "4" : "1") + "\n";
   h += std::string("#define TEXTURED ") + (bits & kTextured ? "1" : "0") + "\n";
   h += std::string("#define MATERIAL ") + (bits & kMaterial ? "1" : "0") + "\n";
+  h += std::string("#define CUTOUT ") + (bits & kCutout ? "1" : "0") + "\n";
+  h += std::string("#define TEXTURE_ALPHA ") + (bits & kTextureAlpha ? "1" : "0") + "\n";
   return h;
 }
 
@@ -495,12 +564,15 @@ MeshProgram* MeshVariant(unsigned bits) {
   m.material = u("uMaterial");
   m.baseColor = u("uBaseColor");
   m.decode = u("uDecode");
+  m.alphaCutoff = u("uAlphaCutoff");
+  m.shadowDim = u("uShadowDim");
   return &m;
 }
 
-bool BuildSky(SkyProgram& k, bool detailed, std::string& error) {
+bool BuildSky(SkyProgram& k, bool detailed, bool sunQuad, std::string& error) {
   std::string header = std::string("#version 330 core\n#define PIXEL_CLOUDS ") + (detailed ? "1" : "0") + "\n";
-  std::string vertex = header + kCloudNoise + kSkyVertex, fragment = header + kCloudNoise + kSkyFragment;
+  std::string vertex = header + kCloudNoise + (sunQuad ? kSunVertex : kSkyVertex);
+  std::string fragment = header + kCloudNoise + (sunQuad ? kSunFragment : kSkyFragment);
   if (!(k.id = LinkProgram(vertex.c_str(), fragment.c_str(), error))) return false;
   auto v = [&](const char* name) { return glGetUniformLocation(k.id, name); };
   k.grid = v("uGrid");
@@ -516,6 +588,7 @@ bool BuildSky(SkyProgram& k, bool detailed, std::string& error) {
   k.sunDisc = v("uSunDisc");
   k.cloud = v("uCloud");
   k.cloudColor = v("uCloudColor");
+  k.rect = v("uRect");
   return true;
 }
 
@@ -528,13 +601,19 @@ bool BuildPrograms(std::string& error) {
       error = "mesh shaders do not compile";
       return false;
     }
-  ShadowProgram& s = r.shadow;
-  if (!(s.id = LinkProgram(kShadowVertex, kShadowFragment, error))) return false;
-  s.model = glGetUniformLocation(s.id, "uModel");
-  s.lightViewProj = glGetUniformLocation(s.id, "uLightViewProj");
+  for (bool cutout : {false, true}) {
+    ShadowProgram& s = cutout ? r.shadowCutout : r.shadow;
+    std::string header = std::string("#version 330 core\n#define CUTOUT ") + (cutout ? "1" : "0") + "\n";
+    if (!(s.id = LinkProgram((header + kShadowVertex).c_str(), (header + kShadowFragment).c_str(), error))) return false;
+    s.model = glGetUniformLocation(s.id, "uModel");
+    s.lightViewProj = glGetUniformLocation(s.id, "uLightViewProj");
+    s.baseColor = glGetUniformLocation(s.id, "uBaseColor");
+    s.alphaCutoff = glGetUniformLocation(s.id, "uAlphaCutoff");
+  }
 
   for (bool detailed : {false, true})
-    if (!BuildSky(detailed ? r.skyDetailed : r.sky, detailed, error)) return false;
+    if (!BuildSky(detailed ? r.skyDetailed : r.sky, detailed, false, error)) return false;
+  if (!BuildSky(r.sun, false, true, error)) return false;
 
   ParticleProgram& p = r.particles;
   if (!(p.id = LinkProgram(kParticleVertex, kParticleFragment, error))) return false;
@@ -755,7 +834,7 @@ bool SphereVisible(const Planes& planes, glm::vec3 centre, float radius) {
 
 constexpr float kBatchCell = 64;  // metres a side of the ground squares static geometry is merged in
 
-void AddItem(const SurfaceLook& look, Mesh& mesh, const glm::mat4& model, glm::vec3 cameraPos,
+void AddItem(const SurfaceLook& look, Mesh& mesh, const glm::mat4& model, glm::vec3 cameraPos, bool background,
              std::vector<DrawItem>& items) {
   GpuMesh* gpu = Upload(mesh);
   if (gpu->count == 0) return;
@@ -765,7 +844,7 @@ void AddItem(const SurfaceLook& look, Mesh& mesh, const glm::mat4& model, glm::v
   float scale = std::max(
       {glm::length(glm::vec3(model[0])), glm::length(glm::vec3(model[1])), glm::length(glm::vec3(model[2]))});
   items.push_back({look, gpu, texture, texture && look.texture->srgb, model, centre, gpu->radius * scale,
-                   glm::distance(centre, cameraPos)});
+                   glm::distance(centre, cameraPos), background});
 }
 
 void CollectItems(glm::vec3 cameraPos, std::vector<DrawItem>& items) {
@@ -779,7 +858,7 @@ void CollectItems(glm::vec3 cameraPos, std::vector<DrawItem>& items) {
       r.batchSignature = signature;
     }
     for (StaticBatch& batch : r.batches) {
-      AddItem(batch.look, *batch.mesh, glm::mat4(1), cameraPos, items);
+      AddItem(batch.look, *batch.mesh, glm::mat4(1), cameraPos, false, items);
       // Uploaded, the merged copy is drawn from the GPU alone; a change builds it again.
       batch.mesh->ReleaseGeometry();
     }
@@ -789,7 +868,8 @@ void CollectItems(glm::vec3 cameraPos, std::vector<DrawItem>& items) {
     if (!renderer->mesh || renderer->IsDestroyRequested() || renderer->gameObject()->IsDestroyRequested()) continue;
     if (renderer->mesh->indices.empty()) continue;
     if (r.batching && StaticBatching::Batchable(*renderer)) continue;
-    AddItem(SurfaceLook::Of(*renderer), *renderer->mesh, renderer->transform().localToWorldMatrix(), cameraPos, items);
+    AddItem(SurfaceLook::Of(*renderer), *renderer->mesh, renderer->transform().localToWorldMatrix(), cameraPos,
+            renderer->background, items);
   }
 }
 
@@ -833,6 +913,7 @@ SunView SunFor(const Camera& camera) {
   return sun;
 }
 
+// Solid casters first, then the cut-outs with the program that leaves out their holes.
 void ShadowPass(const std::vector<DrawItem>& items, const SunView& sun) {
   auto& r = R();
   glBindFramebuffer(GL_FRAMEBUFFER, r.shadowFbo);
@@ -841,33 +922,48 @@ void ShadowPass(const std::vector<DrawItem>& items, const SunView& sun) {
   glDisable(GL_CULL_FACE);  // open meshes cast from both sides
   glEnable(GL_POLYGON_OFFSET_FILL);
   glPolygonOffset(1.5f, 3.0f);
-  glUseProgram(r.shadow.id);
-  glUniformMatrix4fv(r.shadow.lightViewProj, 1, GL_FALSE, glm::value_ptr(sun.viewProj));
   Planes planes = FrustumPlanes(sun.viewProj);
-  GLuint boundVao = 0;
-  for (const DrawItem& item : items) {
-    if (!item.look.castShadows || item.look.color.a < 0.5f) continue;
-    if (!SphereVisible(planes, item.centre, item.radius)) continue;
-    if (item.gpu->vao != boundVao) glBindVertexArray(boundVao = item.gpu->vao);
-    glUniformMatrix4fv(r.shadow.model, 1, GL_FALSE, glm::value_ptr(item.model));
-    glDrawElements(GL_TRIANGLES, item.gpu->count, GL_UNSIGNED_INT, nullptr);
-    ++r.stats.shadowCasters;
+  GLuint boundVao = 0, boundTexture = 0;
+  for (bool cutouts : {false, true}) {
+    const ShadowProgram& program = cutouts ? r.shadowCutout : r.shadow;
+    bool bound = false;
+    for (const DrawItem& item : items) {
+      const SurfaceLook& look = item.look;
+      if (!look.castShadows || look.color.a < 0.5f || look.alphaMode == AlphaMode::Blend) continue;
+      if ((look.alphaMode == AlphaMode::Cutout && item.texture) != cutouts) continue;
+      if (!SphereVisible(planes, item.centre, item.radius)) continue;
+      if (!bound) {
+        bound = true;
+        glUseProgram(program.id);
+        glUniformMatrix4fv(program.lightViewProj, 1, GL_FALSE, glm::value_ptr(sun.viewProj));
+        glUniform1i(program.baseColor, 1);
+        glActiveTexture(GL_TEXTURE1);
+      }
+      if (cutouts) {
+        if (item.texture != boundTexture) glBindTexture(GL_TEXTURE_2D, boundTexture = item.texture);
+        glUniform1f(program.alphaCutoff, look.alphaCutoff);
+      }
+      if (item.gpu->vao != boundVao) glBindVertexArray(boundVao = item.gpu->vao);
+      glUniformMatrix4fv(program.model, 1, GL_FALSE, glm::value_ptr(item.model));
+      glDrawElements(GL_TRIANGLES, item.gpu->count, GL_UNSIGNED_INT, nullptr);
+      ++r.stats.shadowCasters;
+      r.stats.shadowTriangles += item.gpu->count / 3;
+    }
   }
+  if (boundTexture) glBindTexture(GL_TEXTURE_2D, 0);
+  glActiveTexture(GL_TEXTURE0);
   glDisable(GL_POLYGON_OFFSET_FILL);
   glBindVertexArray(0);
 }
 
 // ---- camera pass ----
 
-// Behind the opaque pass the sky is tested against depth and fills only what is left;
-// drawn first it covers everything, tested against nothing.
-void DrawSky(const Camera& camera, const SunView& sun, bool behindOpaque) {
-  auto& r = R();
+// The sky's shared uniforms; a location the program lacks (-1) is ignored by GL.
+void SetSkyUniforms(const SkyProgram& k, const Camera& camera, const SunView& sun) {
   const Transform& t = camera.transform();
   float tanV = std::tan(glm::radians(camera.fieldOfView) * 0.5f);
   glm::vec3 forward = t.forward(), right = t.right() * tanV * camera.aspect(), up = t.up() * tanV;
   glm::vec3 ground = RenderSettings::fog ? RenderSettings::fogColor * 0.92f : RenderSettings::skyHorizon * 0.8f;
-  const SkyProgram& k = r.quality.detailedClouds ? r.skyDetailed : r.sky;
   // The disc's edge, as cosines of the angle from the sun's centre (about half a degree at 1).
   float discSize = std::clamp(RenderSettings::sunSize, 0.1f, 10.0f);
   glm::vec2 disc(std::cos(0.095f * discSize), std::cos(0.055f * discSize));
@@ -889,6 +985,31 @@ void DrawSky(const Camera& camera, const SunView& sun, bool behindOpaque) {
   glUniform2fv(k.sunDisc, 1, glm::value_ptr(disc));
   glUniform4fv(k.cloud, 1, glm::value_ptr(cloud));
   glUniform3fv(k.cloudColor, 1, glm::value_ptr(RenderSettings::cloudColor));
+}
+
+// Where the sun's disc lies on the screen, as a clip-space square's centre and half size;
+// false when it is behind the camera or off the screen.
+bool SunRect(const Camera& camera, const SunView& sun, glm::vec4& rect) {
+  const Transform& t = camera.transform();
+  glm::vec3 toSun = -sun.direction;
+  float ahead = glm::dot(toSun, t.forward());
+  if (ahead <= 0.05f) return false;
+  float tanV = std::tan(glm::radians(camera.fieldOfView) * 0.5f), tanH = tanV * camera.aspect();
+  glm::vec2 centre(glm::dot(toSun, t.right()) / ahead / tanH, glm::dot(toSun, t.up()) / ahead / tanV);
+  // The disc's outer edge, widened for the stretch of the view towards the screen's edges.
+  float reach = std::tan(0.095f * std::clamp(RenderSettings::sunSize, 0.1f, 10.0f)) / ahead * 1.5f;
+  glm::vec2 half(reach / tanH, reach / tanV);
+  if (std::abs(centre.x) - half.x > 1 || std::abs(centre.y) - half.y > 1) return false;
+  rect = glm::vec4(centre, half);
+  return true;
+}
+
+// Behind the opaque pass the sky is tested against depth and fills only what is left;
+// drawn first it covers everything, tested against nothing.
+void DrawSky(const Camera& camera, const SunView& sun, bool behindOpaque) {
+  auto& r = R();
+  const SkyProgram& k = r.quality.detailedClouds ? r.skyDetailed : r.sky;
+  SetSkyUniforms(k, camera, sun);
   if (behindOpaque) {
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
@@ -899,6 +1020,15 @@ void DrawSky(const Camera& camera, const SunView& sun, bool behindOpaque) {
   glDepthMask(GL_FALSE);
   glBindVertexArray(r.emptyVao);
   glDrawArrays(GL_TRIANGLES, 0, kSkyColumns * kSkyRows * 6);
+  glm::vec4 rect;
+  if (!r.quality.detailedClouds && SunRect(camera, sun, rect)) {
+    SetSkyUniforms(r.sun, camera, sun);
+    glUniform4fv(r.sun.rect, 1, glm::value_ptr(rect));
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_ONE, GL_ONE);
+    glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+    glDisable(GL_BLEND);
+  }
   glBindVertexArray(0);
   glDepthMask(GL_TRUE);
   glEnable(GL_DEPTH_TEST);
@@ -943,6 +1073,10 @@ void SetFrameUniforms(MeshProgram& m) {
   glUniform3fv(m.fogColor, 1, glm::value_ptr(RenderSettings::fogColor));
   glUniform2fv(m.fogRange, 1, glm::value_ptr(fogRange));
   glUniform1i(m.baseColor, 1);
+  // Ground baked under the open sky keeps its ambient share in shadow: ambient / (ambient + sun).
+  glm::vec3 sunOnGround = sun.color * std::max(-sun.direction.y, 0.0f);
+  glm::vec3 shadowDim = skyAmbient / glm::max(skyAmbient + sunOnGround, glm::vec3(1e-3f));
+  glUniform3fv(m.shadowDim, 1, glm::value_ptr(shadowDim));
 }
 
 unsigned VariantOf(const DrawItem& item) {
@@ -951,10 +1085,12 @@ unsigned VariantOf(const DrawItem& item) {
   unsigned bits = 0;
   if (!look.unlit) bits |= kLit;
   if (look.gridSpacing > 0) bits |= kGrid;
-  if (!look.unlit && look.receiveShadows && r.frameSun.shadows) bits |= kShadows;
+  if ((!look.unlit || look.bakedLight) && look.receiveShadows && r.frameSun.shadows) bits |= kShadows;
   if (RenderSettings::fog) bits |= kFog;
   if ((bits & kShadows) && r.quality.shadowTaps > 1) bits |= kFourTaps;
   if (item.texture) bits |= kTextured;
+  if (item.texture && look.alphaMode == AlphaMode::Cutout) bits |= kCutout;
+  if (item.texture && look.alphaMode == AlphaMode::Blend) bits |= kTextureAlpha;
   // Only surfaces that ask for their own highlight or metal pay for working it out.
   if (!look.unlit && (look.metallic > 0 || look.roughness != kDefaultRoughness)) bits |= kMaterial;
   return bits;
@@ -1012,9 +1148,11 @@ void DrawItems(const std::vector<const DrawItem*>& items) {
         glActiveTexture(GL_TEXTURE0);
       }
       glUniform1f(m.decode, item->decode ? 1.0f : 0.0f);
+      if (bits & kCutout) glUniform1f(m.alphaCutoff, look.alphaCutoff);
     }
     glDrawElements(GL_TRIANGLES, item->gpu->count, GL_UNSIGNED_INT, nullptr);
     ++r.stats.drawn;
+    r.stats.triangles += item->gpu->count / 3;
   }
   glBindVertexArray(0);
   glFrontFace(GL_CW);
@@ -1038,11 +1176,16 @@ void SortVisible(const Camera& camera, const std::vector<DrawItem>& items) {
       ++r.stats.culled;
       continue;
     }
-    (item.look.color.a < 1 ? r.blended : r.opaque).push_back(&item);
+    (item.look.blended() ? r.blended : r.opaque).push_back(&item);
   }
-  // Large pieces around the camera (the ground) count by their nearest point.
+  // Large pieces around the camera count by their nearest point. Cut-outs come after the solid
+  // pieces (their holes keep the depth test from rejecting hidden pixels early), the background last.
   auto near = [](const DrawItem* d) { return std::max(d->distance - d->radius, 0.0f); };
-  std::sort(r.opaque.begin(), r.opaque.end(), [&](const DrawItem* a, const DrawItem* b) { return near(a) < near(b); });
+  auto rank = [](const DrawItem* d) { return d->background ? 2 : d->look.alphaMode == AlphaMode::Cutout ? 1 : 0; };
+  std::sort(r.opaque.begin(), r.opaque.end(), [&](const DrawItem* a, const DrawItem* b) {
+    int ra = rank(a), rb = rank(b);
+    return ra != rb ? ra < rb : near(a) < near(b);
+  });
   std::sort(r.blended.begin(), r.blended.end(),
             [](const DrawItem* a, const DrawItem* b) { return a->distance > b->distance; });
 }
@@ -1221,7 +1364,7 @@ void Renderer::Shutdown() {
   for (auto& [bits, program] : r.meshPrograms)
     if (program.id) glDeleteProgram(program.id);
   r.meshPrograms.clear();
-  for (GLuint* program : {&r.shadow.id, &r.sky.id, &r.skyDetailed.id, &r.particles.id}) {
+  for (GLuint* program : {&r.shadow.id, &r.shadowCutout.id, &r.sky.id, &r.skyDetailed.id, &r.sun.id, &r.particles.id}) {
     if (*program) glDeleteProgram(*program);
     *program = 0;
   }
@@ -1318,8 +1461,9 @@ void Renderer::SetQuality(const GraphicsQuality& quality) {
   auto& r = R();
   r.quality = quality;
   r.framesSinceShadow = 1 << 20;  // redraw the shadow map at once
-  // Levels built from now on place this share of their scenery.
+  // Levels built from now on place this share of their scenery, shadowed or not.
   RenderSettings::sceneryDensity = quality.sceneryDensity;
+  RenderSettings::sceneryShadows = quality.sceneryShadows;
 }
 
 const GraphicsQuality& Renderer::quality() { return R().quality; }

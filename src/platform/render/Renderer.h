@@ -35,6 +35,8 @@ class Renderer {
     int drawn = 0;         // mesh draws in the camera pass
     int culled = 0;        // renderers outside the view
     int shadowCasters = 0; // mesh draws in the shadow pass
+    int triangles = 0;     // triangles drawn in the camera pass
+    int shadowTriangles = 0;
     int meshesOnGpu = 0;
     int texturesOnGpu = 0;
     int batches = 0;       // merged static meshes (each one draw when seen)

@@ -10,7 +10,8 @@
 namespace StaticBatching {
 
 bool Batchable(const MeshRenderer& r) {
-  return r.isStatic && r.mesh && !r.mesh->indices.empty() && r.color.a >= 1 && !r.IsDestroyRequested() &&
+  return r.isStatic && r.mesh && !r.mesh->indices.empty() && r.color.a >= 1 && r.alphaMode != AlphaMode::Blend &&
+         !r.IsDestroyRequested() &&
          !r.gameObject()->IsDestroyRequested();
 }
 

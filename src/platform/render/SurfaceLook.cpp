@@ -13,7 +13,10 @@ SurfaceLook SurfaceLook::Of(const MeshRenderer& r) {
   look.castShadows = r.castShadows;
   look.receiveShadows = r.receiveShadows;
   look.unlit = r.unlit;
+  look.bakedLight = r.bakedLight;
   look.doubleSided = r.doubleSided;
+  look.alphaMode = r.alphaMode;
+  look.alphaCutoff = r.alphaCutoff;
   return look;
 }
 
@@ -25,6 +28,9 @@ std::size_t SurfaceLookHash::operator()(const SurfaceLook& l) const {
   mix(l.metallic);
   mix(l.roughness);
   mix(l.gridSpacing);
-  h = h * 31u + (l.castShadows ? 1u : 0u) + (l.receiveShadows ? 2u : 0u) + (l.unlit ? 4u : 0u) + (l.doubleSided ? 8u : 0u);
+  mix(l.alphaCutoff);
+  h = h * 7u + static_cast<std::size_t>(l.alphaMode);
+  h = h * 31u + (l.castShadows ? 1u : 0u) + (l.receiveShadows ? 2u : 0u) + (l.unlit ? 4u : 0u) + (l.doubleSided ? 8u : 0u) +
+      (l.bakedLight ? 16u : 0u);
   return h;
 }
