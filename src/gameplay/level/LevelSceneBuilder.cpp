@@ -146,9 +146,11 @@ void BuildScenery(const LevelContext& c) {
       case SceneryKind::Flag: mesh = SceneryMeshes::Flag(flagColors[item.variant % 3]); break;
       case SceneryKind::Barrier: mesh = SceneryMeshes::Barrier(c.look); break;
       case SceneryKind::CrowdStand: mesh = SceneryMeshes::CrowdStand(seed); break;
+      case SceneryKind::Lamp: mesh = SceneryMeshes::StreetLamp(); break;
     }
     return mesh;
   };
+  std::shared_ptr<Texture> facade;
   int index = 0;
   for (const SceneryItem& item : items) {
     GameObject* go = GameObject::Create("Scenery " + std::to_string(index++), &group->transform());
@@ -161,12 +163,57 @@ void BuildScenery(const LevelContext& c) {
     // The ground they stand on is drawn unlit, so their shadows would fall on nothing.
     r->castShadows = false;
     r->isStatic = true;  // merged with its neighbours into a few draws
+    if (item.kind == SceneryKind::Building) {
+      if (!facade) facade = LevelTextures::Facade();
+      r->baseColorTexture = facade;
+    }
+  }
+}
+
+// The city's streets: their paint, and the lamps and trees a car can hit (built headless too).
+void BuildStreets(const LevelContext& c) {
+  std::vector<SceneryItem> furniture = Scenery::StreetFurniture(c.level);
+  if (furniture.empty() && c.level.streets.empty()) return;
+  GameObject* group = Group("Streets");
+  if (c.visuals && !c.level.streets.empty()) {
+    GameObject* paint = Visual("Markings", &group->transform(), SceneryMeshes::StreetMarkings(c.level.streets, c.look),
+                               glm::vec3(1));
+    auto* r = paint->GetComponent<MeshRenderer>();
+    r->castShadows = false;
+    r->isStatic = true;
+  }
+  std::shared_ptr<Mesh> lamp = c.visuals ? SceneryMeshes::StreetLamp() : nullptr;
+  std::map<int, std::shared_ptr<Mesh>> trees;
+  int index = 0;
+  for (const SceneryItem& item : furniture) {
+    GameObject* go = GameObject::Create("Street " + std::to_string(index++), &group->transform());
+    go->transform().SetPosition(item.position);
+    go->transform().SetRotation(Yaw(item.yaw));
+    glm::vec3 trunk = Scenery::TrunkSize(item.kind);
+    auto* box = go->AddComponent<BoxCollider>();
+    box->SetSize(trunk);
+    box->SetCenter({0, trunk.y * 0.5f, 0});
+    if (!c.visuals) continue;
+    GameObject* look = GameObject::Create("Look", &go->transform());
+    look->transform().SetLocalScale(glm::vec3(item.scale));
+    auto* r = look->AddComponent<MeshRenderer>();
+    if (item.kind == SceneryKind::Lamp) {
+      r->mesh = lamp;
+    } else {
+      auto& tree = trees[item.variant];
+      if (!tree) tree = SceneryMeshes::Tree(c.look, c.seed + static_cast<std::uint32_t>(item.variant) * 7919U);
+      r->mesh = tree;
+    }
+    r->color = glm::vec4(1);
+    r->castShadows = false;
+    r->isStatic = true;
   }
 }
 
 void BuildTrack(const LevelContext& c) {
   GameObject* track = Group("Track");
   std::shared_ptr<Texture> asphalt = c.visuals ? LevelTextures::Asphalt() : nullptr;
+  std::shared_ptr<Texture> facade, paving;
   int index = 0;
   for (const LevelBlock& b : c.level.blocks) {
     bool ramp = b.shape == LevelBlock::Shape::Ramp;
@@ -183,13 +230,30 @@ void BuildTrack(const LevelContext& c) {
       go->AddComponent<MeshCollider>()->SetSharedMesh(wedge);
       r->mesh = c.visuals ? SceneryMeshes::RampDeck(b.size, floor, c.look, b.color) : wedge;
     } else {
-      r->mesh = c.visuals ? SceneryMeshes::RoadDeck(b.size, floor, c.look, b.color) : Mesh::Box(b.size);
       go->AddComponent<BoxCollider>()->SetSize(b.size);
     }
     if (c.visuals) {
       r->color = glm::vec4(1);
       r->baseColorTexture = asphalt;
+      const auto blockSeed = c.seed + static_cast<std::uint32_t>(index) * 7919U;
+      switch (ramp ? LevelBlock::Look::Deck : b.look) {
+        case LevelBlock::Look::Deck:
+          if (!ramp) r->mesh = SceneryMeshes::RoadDeck(b.size, floor, c.look, b.color);
+          break;
+        case LevelBlock::Look::Building:
+          if (!facade) facade = LevelTextures::Facade();
+          r->mesh = SceneryMeshes::BuildingBlock(b.size, b.color, blockSeed);
+          r->baseColorTexture = facade;
+          break;
+        case LevelBlock::Look::Pavement:
+        case LevelBlock::Look::Square:
+          if (!paving) paving = LevelTextures::Paving();
+          r->mesh = SceneryMeshes::Pavement(b.size, b.color, b.look == LevelBlock::Look::Square);
+          r->baseColorTexture = paving;
+          break;
+      }
     } else {
+      if (!ramp) r->mesh = Mesh::Box(b.size);
       r->color = glm::vec4(b.color, 1);
     }
   }
@@ -375,6 +439,7 @@ GameObject* LevelSceneBuilder::Build(const LevelFile& level, const std::function
   BuildGround(c);
   BuildTrack(c);
   BuildScenery(c);
+  BuildStreets(c);
 
   // The level manager numbers its save points in child order: 0 is the start line.
   GameObject* manager = GameObject::Create("LevelManager");

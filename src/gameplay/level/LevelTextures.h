@@ -18,4 +18,14 @@ std::shared_ptr<Texture> Asphalt(int size = kSize);
 std::shared_ptr<Texture> Ground(LevelTheme theme, int size = kSize);
 // Scenery surfaces: rough stone.
 std::shared_ptr<Texture> Rock(int size = kSize);
+
+// A building's wall, one bay wide and two storeys' worth tall: v 0..0.5 is a ground-floor shop
+// front (a plinth, wide glass, a sign band), v 0.5..1 an upper floor's window in its frame.
+// Wall texels are near white like the grain textures; glass is dark and cool. kFacadePlain is
+// a texel of bare wall for the faces that show no window (roofs, cornices).
+inline constexpr float kFacadeShopTop = 0.5f;
+inline constexpr float kFacadePlainU = 0.06f, kFacadePlainV = 0.56f;
+std::shared_ptr<Texture> Facade(int width = 64, int height = 128);
+// Paving slabs with their joints, four slabs a side; each slab its own shade.
+std::shared_ptr<Texture> Paving(int size = 64);
 }  // namespace LevelTextures

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <random>
 
 #include <glm/gtc/constants.hpp>
@@ -37,6 +38,7 @@ float Footprint(SceneryKind kind, float scale) {
     case SceneryKind::Flag: return 1.2f * scale;
     case SceneryKind::Barrier: return 3.1f * scale;
     case SceneryKind::CrowdStand: return 9 * scale;
+    case SceneryKind::Lamp: return 0.5f * scale;
   }
   return scale;
 }
@@ -252,4 +254,95 @@ std::vector<KeepOutArea> Scenery::KeepOuts(const LevelFile& level, const CourseS
 std::vector<SceneryItem> Scenery::Place(const LevelFile& level, const LevelLook& look, const CourseShape& course,
                                         float density) {
   return Placer(level, look, course).Run(density);
+}
+
+namespace {
+
+// The top of the highest pavement or square under `p`, if there is one.
+std::optional<float> PavedTop(const LevelFile& level, glm::vec2 p, float margin) {
+  std::optional<float> top;
+  for (const LevelBlock& b : level.blocks) {
+    if (b.look != LevelBlock::Look::Pavement && b.look != LevelBlock::Look::Square) continue;
+    if (Rect(b.position, {b.size.x * 0.5f - margin, b.size.z * 0.5f - margin}, b.rotation.y).Distance(p) > 0) continue;
+    float y = b.position.y + b.size.y * 0.5f;
+    if (!top || y > *top) top = y;
+  }
+  return top;
+}
+
+bool UnderBuilding(const LevelFile& level, glm::vec2 p, float margin) {
+  for (const LevelBlock& b : level.blocks)
+    if (b.look == LevelBlock::Look::Building &&
+        Rect(b.position, {b.size.x * 0.5f, b.size.z * 0.5f}, b.rotation.y).Distance(p) < margin)
+      return true;
+  return false;
+}
+
+// Anything a player drives to or through on a square: props, pickups, the car's slot.
+bool NearProp(const LevelFile& level, glm::vec2 p, float clearance) {
+  auto near = [&](glm::vec3 q) { return glm::distance(glm::vec2(q.x, q.z), p) < clearance; };
+  for (const auto* props : {&level.obstacles, &level.restoringProps, &level.rigidProps, &level.effects})
+    for (const LevelProp& o : *props)
+      if (near(o.position)) return true;
+  for (const auto* points : {&level.coins, &level.nitros, &level.adCoins})
+    for (glm::vec3 q : *points)
+      if (near(q)) return true;
+  for (const LevelBlock& b : level.blocks)
+    if (b.shape == LevelBlock::Shape::Ramp && Rect(b.position, {b.size.x * 0.5f, b.size.z * 0.5f}, b.rotation.y).Distance(p) < clearance)
+      return true;
+  return false;
+}
+
+}  // namespace
+
+glm::vec3 Scenery::TrunkSize(SceneryKind kind) {
+  return kind == SceneryKind::Lamp ? glm::vec3(0.3f, 6.3f, 0.3f) : glm::vec3(0.6f, 3.0f, 0.6f);
+}
+
+std::vector<SceneryItem> Scenery::StreetFurniture(const LevelFile& level) {
+  std::vector<SceneryItem> out;
+  constexpr float kLampSpacing = 32, kKerbGap = 0.7f, kJunction = 7;
+  for (const LevelStreet& s : level.streets) {
+    const float length = glm::distance(s.from, s.to);
+    const glm::vec2 dir = (s.to - s.from) / length, across(dir.y, -dir.x);
+    for (float a = kLampSpacing * 0.75f; a < length; a += kLampSpacing) {
+      glm::vec2 centre = s.from + dir * a;
+      // Off the junctions: no other street's asphalt within a few metres along.
+      bool junction = false;
+      for (const LevelStreet& o : level.streets) {
+        if (&o == &s) continue;
+        glm::vec2 od = o.to - o.from;
+        float t = std::clamp(glm::dot(centre - o.from, od) / glm::dot(od, od), 0.0f, 1.0f);
+        if (glm::distance(o.from + od * t, centre) < o.width * 0.5f + kJunction) junction = true;
+      }
+      if (junction) continue;
+      for (float side : {-1.0f, 1.0f}) {
+        glm::vec2 p = centre + across * side * (s.width * 0.5f + kKerbGap);
+        std::optional<float> top = PavedTop(level, p, 0.2f);
+        if (!top || NearProp(level, p, 3)) continue;
+        glm::vec2 toStreet = centre - p;
+        float yaw = glm::degrees(std::atan2(-toStreet.x, -toStreet.y));  // the arm (-Z) over the street
+        out.push_back({SceneryKind::Lamp, {p.x, *top, p.y}, yaw, 1, 0, Footprint(SceneryKind::Lamp, 1)});
+      }
+    }
+  }
+  // Trees along the edges of every square, leaving its corners and middles open to drive in.
+  int variant = 0;
+  for (const LevelBlock& b : level.blocks) {
+    if (b.look != LevelBlock::Look::Square || b.size.x < 24 || b.size.z < 24) continue;
+    const glm::vec2 half(b.size.x * 0.5f, b.size.z * 0.5f), c(b.position.x, b.position.z);
+    const float top = b.position.y + b.size.y * 0.5f, inset = 3.5f;
+    for (int edge = 0; edge < 4; ++edge) {
+      const bool alongX = edge < 2;
+      const float extent = alongX ? half.x : half.y, sign = edge % 2 ? 1.0f : -1.0f;
+      for (float f : {-0.3f, -0.15f, 0.15f, 0.3f}) {
+        glm::vec2 p = alongX ? c + glm::vec2(f * extent * 2, sign * (half.y - inset)) : c + glm::vec2(sign * (half.x - inset), f * extent * 2);
+        if (NearProp(level, p, 4) || UnderBuilding(level, p, 2)) continue;
+        out.push_back({SceneryKind::Tree, {p.x, top, p.y}, static_cast<float>((variant * 137) % 360), 0.9f,
+                       variant % kVariants, Footprint(SceneryKind::Tree, 0.9f)});
+        ++variant;
+      }
+    }
+  }
+  return out;
 }
