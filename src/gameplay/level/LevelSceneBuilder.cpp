@@ -210,10 +210,46 @@ void BuildStreets(const LevelContext& c) {
   }
 }
 
+// The textures the blocks share, made on first use.
+struct BlockTextures {
+  std::shared_ptr<Texture> asphalt, facade, paving;
+  static std::shared_ptr<Texture>& Get(std::shared_ptr<Texture>& slot, std::shared_ptr<Texture> (*make)()) {
+    if (!slot) slot = make();
+    return slot;
+  }
+};
+
+// A block's drawn mesh and texture by its look: a road deck or ramp, a building, a pavement
+// or a square. The collider is the plain box or wedge whatever the look.
+void DressBlock(const LevelContext& c, const LevelBlock& b, std::uint32_t seed, MeshRenderer& r, BlockTextures& t) {
+  const float floor = c.course.floorY - b.position.y;  // the supports reach it in the deck's own space
+  r.color = glm::vec4(1);
+  if (b.shape == LevelBlock::Shape::Ramp) {
+    r.mesh = SceneryMeshes::RampDeck(b.size, floor, c.look, b.color);
+    r.baseColorTexture = BlockTextures::Get(t.asphalt, [] { return LevelTextures::Asphalt(); });
+    return;
+  }
+  switch (b.look) {
+    case LevelBlock::Look::Deck:
+      r.mesh = SceneryMeshes::RoadDeck(b.size, floor, c.look, b.color);
+      r.baseColorTexture = BlockTextures::Get(t.asphalt, [] { return LevelTextures::Asphalt(); });
+      break;
+    case LevelBlock::Look::Building:
+      r.mesh = SceneryMeshes::BuildingBlock(b.size, b.color, seed);
+      r.baseColorTexture = BlockTextures::Get(t.facade, [] { return LevelTextures::Facade(); });
+      break;
+    case LevelBlock::Look::Pavement:
+    case LevelBlock::Look::Square:
+      r.mesh = SceneryMeshes::Pavement(b.size, b.color, b.look == LevelBlock::Look::Square);
+      r.baseColorTexture = BlockTextures::Get(t.paving, [] { return LevelTextures::Paving(); });
+      r.castShadows = false;  // a kerb's shadow is too small to see
+      break;
+  }
+}
+
 void BuildTrack(const LevelContext& c) {
   GameObject* track = Group("Track");
-  std::shared_ptr<Texture> asphalt = c.visuals ? LevelTextures::Asphalt() : nullptr;
-  std::shared_ptr<Texture> facade, paving;
+  BlockTextures textures;
   int index = 0;
   for (const LevelBlock& b : c.level.blocks) {
     bool ramp = b.shape == LevelBlock::Shape::Ramp;
@@ -221,39 +257,19 @@ void BuildTrack(const LevelContext& c) {
     go->transform().SetPosition(b.position);
     go->transform().SetRotation(glm::quat(glm::radians(b.rotation)));
     auto* r = go->AddComponent<MeshRenderer>();
-    // The supports reach the floor in the deck's own space.
-    const float floor = c.course.floorY - b.position.y;
     r->isStatic = true;
+    std::shared_ptr<Mesh> wedge;
     if (ramp) {
       // Wedges stand on their origin; the collider is the plain wedge.
-      auto wedge = Mesh::Wedge(b.size);
+      wedge = Mesh::Wedge(b.size);
       go->AddComponent<MeshCollider>()->SetSharedMesh(wedge);
-      r->mesh = c.visuals ? SceneryMeshes::RampDeck(b.size, floor, c.look, b.color) : wedge;
     } else {
       go->AddComponent<BoxCollider>()->SetSize(b.size);
     }
     if (c.visuals) {
-      r->color = glm::vec4(1);
-      r->baseColorTexture = asphalt;
-      const auto blockSeed = c.seed + static_cast<std::uint32_t>(index) * 7919U;
-      switch (ramp ? LevelBlock::Look::Deck : b.look) {
-        case LevelBlock::Look::Deck:
-          if (!ramp) r->mesh = SceneryMeshes::RoadDeck(b.size, floor, c.look, b.color);
-          break;
-        case LevelBlock::Look::Building:
-          if (!facade) facade = LevelTextures::Facade();
-          r->mesh = SceneryMeshes::BuildingBlock(b.size, b.color, blockSeed);
-          r->baseColorTexture = facade;
-          break;
-        case LevelBlock::Look::Pavement:
-        case LevelBlock::Look::Square:
-          if (!paving) paving = LevelTextures::Paving();
-          r->mesh = SceneryMeshes::Pavement(b.size, b.color, b.look == LevelBlock::Look::Square);
-          r->baseColorTexture = paving;
-          break;
-      }
+      DressBlock(c, b, c.seed + static_cast<std::uint32_t>(index) * 7919U, *r, textures);
     } else {
-      if (!ramp) r->mesh = Mesh::Box(b.size);
+      r->mesh = ramp ? wedge : Mesh::Box(b.size);
       r->color = glm::vec4(b.color, 1);
     }
   }

@@ -123,7 +123,10 @@ std::shared_ptr<Texture> LevelTextures::Facade(int width, int height) {
       if (t > 0.72f) return wall;                                         // sign band
       if (t > 0.68f || Inside(s, 0.0f, 0.04f) || Inside(s, 0.96f, 1.0f)) return glm::vec3(0.3f);  // frame
       if (Inside(s, 0.49f, 0.51f)) return glm::vec3(0.3f);               // mullion
-      return Glass((s - 0.04f) / 0.92f, (t - 0.06f) / 0.62f) * 1.1f;
+      // Lit shop windows: warm light inside, a shelf line, the street's reflection at the top.
+      glm::vec3 inside = glm::mix(Glass((s - 0.04f) / 0.92f, (t - 0.06f) / 0.62f), glm::vec3(0.86f, 0.74f, 0.52f), 0.55f);
+      if (Inside(t, 0.3f, 0.33f)) inside *= 0.7f;
+      return inside;
     }
     float t = (v - kFacadeShopTop) / (1 - kFacadeShopTop);
     const float x0 = 0.2f, x1 = 0.8f, y0 = 0.26f, y1 = 0.86f;

@@ -542,6 +542,10 @@ std::shared_ptr<Mesh> SceneryMeshes::Building(const LevelLook& look, std::uint32
   static const glm::vec3 walls[] = {{0.78f, 0.74f, 0.66f}, {0.62f, 0.66f, 0.72f}, {0.72f, 0.56f, 0.48f}, {0.85f, 0.85f, 0.82f}};
   glm::vec3 wall = walls[Hash(seed) % 4];
   if (look.theme == LevelTheme::Sunset) wall = Shade(wall, 1.05f);
+  // A paved apron round its foot, reaching a little into the ground on a slope.
+  b.SetFixedUv(glm::vec2(LevelTextures::kFacadePlainU, LevelTextures::kFacadePlainV));
+  b.Box({-w * 0.5f - 1.5f, -0.6f, -d * 0.5f - 1.5f}, {w * 0.5f + 1.5f, 0.12f, d * 0.5f + 1.5f}, {0.6f, 0.6f, 0.58f});
+  b.SetFixedUv(std::nullopt);
   Tower(b, {-w * 0.5f, 0, -d * 0.5f}, {w * 0.5f, floors * kStorey + kParapet, d * 0.5f}, wall, seed, 0.3f);
   return b.Finish(true);
 }

@@ -255,7 +255,9 @@ TEST(CityTextures, FacadeShowsDarkGlassInPaleWallsAndRepeatsAcross) {
   EXPECT_EQ(t->rgba, LevelTextures::Facade()->rgba);
   EXPECT_GT(Grey(*t, LevelTextures::kFacadePlainU, LevelTextures::kFacadePlainV), 0.85f) << "bare wall keeps the colour";
   EXPECT_LT(Grey(*t, 0.35f, 0.75f), 0.5f) << "an upper window";
-  EXPECT_LT(Grey(*t, 0.25f, 0.2f), 0.5f) << "a shop window";
+  EXPECT_LT(Grey(*t, 0.25f, 0.2f), 0.7f) << "a shop window";
+  const unsigned char* shop = &t->rgba[(static_cast<std::size_t>(0.2f * t->height) * t->width + t->width / 4) * 4];
+  EXPECT_GT(shop[0], shop[2] + 20) << "lit warm inside";
   EXPECT_GT(Grey(*t, 0.5f, 0.98f), 0.85f) << "wall between storeys";
   // The left and right columns meet as wall or frame, so bays join without a seam.
   for (int y = 0; y < t->height; ++y)
