@@ -434,8 +434,10 @@ std::vector<std::pair<glm::vec2, glm::vec2>> Walls(glm::vec2 lo, glm::vec2 hi) {
 void Storeys(SceneryMeshBuilder& b, glm::vec3 lo, glm::vec3 hi, glm::vec3 wall, bool shops, std::uint32_t seed) {
   const glm::vec3 inside = (lo + hi) * 0.5f;
   const float height = hi.y - lo.y;
-  const int floors = std::max(1, static_cast<int>(std::round((height - kParapet) / kStorey)));
-  const float storey = (height - kParapet) / static_cast<float>(floors);
+  const float parapet = std::min(kParapet, height * 0.25f);  // a low block is mostly its one storey
+  const int floors = std::max(1, static_cast<int>(std::round((height - parapet) / kStorey)));
+  const float storey = (height - parapet) / static_cast<float>(floors);
+  shops = shops && storey > 2.5f;  // no shop under a storey too low to walk in
   int wallIndex = 0;
   for (auto [a, c] : Walls({lo.x, lo.z}, {hi.x, hi.z})) {
     const float bays = std::max(1.0f, std::round(glm::distance(a, c) / kBay));
@@ -466,7 +468,7 @@ void Storeys(SceneryMeshBuilder& b, glm::vec3 lo, glm::vec3 hi, glm::vec3 wall, 
   }
   // The cornice: a slab a little wider than the walls, and the roof.
   b.SetFixedUv(glm::vec2(LevelTextures::kFacadePlainU, LevelTextures::kFacadePlainV));
-  b.Box({lo.x - 0.3f, hi.y - 0.35f, lo.z - 0.3f}, {hi.x + 0.3f, hi.y, hi.z + 0.3f}, Shade(wall, 0.8f));
+  b.Box({lo.x - 0.3f, hi.y - std::min(0.35f, parapet), lo.z - 0.3f}, {hi.x + 0.3f, hi.y, hi.z + 0.3f}, Shade(wall, 0.8f));
   b.Quad({lo.x, hi.y + 0.01f, lo.z}, {hi.x, hi.y + 0.01f, lo.z}, {hi.x, hi.y + 0.01f, hi.z}, {lo.x, hi.y + 0.01f, hi.z},
          {0.42f, 0.42f, 0.44f}, glm::vec3(inside.x, lo.y, inside.z));
   b.SetFixedUv(std::nullopt);

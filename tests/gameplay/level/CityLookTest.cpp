@@ -221,7 +221,7 @@ TEST_F(CityScene, HeadlessBuildsTheSameLampAndTreeCollidersWithoutTheirLooks) {
 }
 
 TEST(CityMeshes, ABuildingFillsItsBoxAndItsWindowsEndOnWholeBays) {
-  const glm::vec3 size(20, 33.9f, 42);
+  for (glm::vec3 size : {glm::vec3(20, 33.9f, 42), glm::vec3(6, 2.5f, 5), glm::vec3(4, 0.6f, 4), glm::vec3(30, 60, 12)})
   for (std::uint32_t seed = 1; seed < 12; ++seed) {
     auto mesh = SceneryMeshes::BuildingBlock(size, {0.7f, 0.6f, 0.5f}, seed);
     ASSERT_EQ(mesh->uvs.size(), mesh->vertices.size());
@@ -231,6 +231,10 @@ TEST(CityMeshes, ABuildingFillsItsBoxAndItsWindowsEndOnWholeBays) {
     EXPECT_GE(mesh->boundsMin().x, -size.x * 0.5f - 1.2f);
     EXPECT_LE(mesh->boundsMax().z, size.z * 0.5f + 1.2f);
     EXPECT_LE(mesh->boundsMax().y, size.y * 0.5f + 9);
+    // Every wall stands between the box's floor and its top.
+    for (std::size_t i = 0; i < mesh->vertices.size(); ++i)
+      if (std::abs(mesh->normals[i].y) < 0.5f && mesh->uvs[i] != glm::vec2(LevelTextures::kFacadePlainU, LevelTextures::kFacadePlainV))
+        EXPECT_LE(mesh->vertices[i].y, size.y * 0.5f + 1e-3f) << "a storey above the roof, seed " << seed;
     // Facade quads start and end on whole bays, so no window is cut by a corner.
     for (std::size_t i = 0; i < mesh->vertices.size(); ++i) {
       glm::vec2 uv = mesh->uvs[i];
