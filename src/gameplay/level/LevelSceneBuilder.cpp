@@ -176,7 +176,7 @@ void BuildStreets(const LevelContext& c) {
   if (furniture.empty() && c.level.streets.empty()) return;
   GameObject* group = Group("Streets");
   if (c.visuals && !c.level.streets.empty()) {
-    GameObject* paint = Visual("Markings", &group->transform(), SceneryMeshes::StreetMarkings(c.level.streets, c.look),
+    GameObject* paint = Visual("Markings", &group->transform(), SceneryMeshes::StreetMarkings(c.level.streets, c.level.blocks, c.look),
                                glm::vec3(1));
     auto* r = paint->GetComponent<MeshRenderer>();
     r->castShadows = false;

@@ -173,7 +173,33 @@ class Placer {
     // Crowd stands: beside the finish and halfway.
     Stand(walk, walk.length() - 70, 1);
     Stand(walk, walk.length() * 0.5f, -1);
-    (void)dice;
+    if (look_.theme == LevelTheme::City) Skyline(dice);
+  }
+
+  // Towers close round a city's blocks, so every street's view ends on buildings, not sky.
+  void Skyline(Dice& dice) {
+    if (level_.blocks.empty()) return;
+    glm::vec2 lo(1e9f), hi(-1e9f);
+    for (const LevelBlock& b : level_.blocks) {
+      glm::vec2 half(b.size.x * 0.5f, b.size.z * 0.5f), c(b.position.x, b.position.z);
+      lo = glm::min(lo, c - half), hi = glm::max(hi, c + half);
+    }
+    constexpr float kOut = 24, kStep = 28;
+    lo -= glm::vec2(kOut), hi += glm::vec2(kOut);
+    const glm::vec2 corners[] = {lo, {hi.x, lo.y}, hi, {lo.x, hi.y}};
+    for (int side = 0; side < 4; ++side) {
+      glm::vec2 a = corners[side], b = corners[(side + 1) % 4];
+      const float length = glm::distance(a, b);
+      for (float s = 0; s < length; s += kStep) {
+        glm::vec2 at = a + (b - a) * (s / length);
+        float scale = dice.Range(1.0f, 1.5f);
+        int variant = dice.Below(Scenery::kVariants * 2);
+        // Step outwards until clear of the blocks and of the towers already standing.
+        glm::vec2 out = glm::normalize(at - (lo + hi) * 0.5f);
+        for (float push = 0; push < 40; push += 8)
+          if (Add(SceneryKind::Building, at + out * push, dice.Range(0, 4) < 2 ? 0.0f : 90.0f, scale, variant)) break;
+      }
+    }
   }
 
   void Pair(const PathWalk& walk, float s, SceneryKind kind, float lateralExtra, bool along = false) {

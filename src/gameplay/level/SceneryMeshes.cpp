@@ -8,6 +8,7 @@
 #include <glm/gtc/constants.hpp>
 
 #include "gameplay/level/LevelTextures.h"
+#include "gameplay/level/Scenery.h"
 
 namespace {
 
@@ -579,8 +580,16 @@ std::shared_ptr<Mesh> SceneryMeshes::Pavement(glm::vec3 size, glm::vec3 paving, 
   return b.Finish(true);
 }
 
-std::shared_ptr<Mesh> SceneryMeshes::StreetMarkings(const std::vector<LevelStreet>& streets, const LevelLook& look) {
+std::shared_ptr<Mesh> SceneryMeshes::StreetMarkings(const std::vector<LevelStreet>& streets,
+                                                    const std::vector<LevelBlock>& blocks, const LevelLook& look) {
   SceneryMeshBuilder b;
+  auto underRamp = [&](glm::vec2 p) {
+    for (const LevelBlock& r : blocks)
+      if (r.shape == LevelBlock::Shape::Ramp &&
+          KeepOutArea{{r.position.x, r.position.z}, {r.size.x * 0.5f, r.size.z * 0.5f}, r.rotation.y}.Distance(p) < 0.5f)
+        return true;
+    return false;
+  };
   constexpr float kLift = 0.03f;  // above the asphalt, clear of its depth
   for (const LevelStreet& s : streets) {
     const float length = glm::distance(s.from, s.to);
@@ -591,6 +600,7 @@ std::shared_ptr<Mesh> SceneryMeshes::StreetMarkings(const std::vector<LevelStree
     auto paint = [&](float along0, float along1, float x0, float x1, glm::vec3 color) {
       glm::vec2 p[4] = {s.from + dir * along0 + across * x0, s.from + dir * along1 + across * x0,
                         s.from + dir * along1 + across * x1, s.from + dir * along0 + across * x1};
+      if (underRamp(p[0]) || underRamp(p[1]) || underRamp(p[2]) || underRamp(p[3])) return;
       b.Quad({p[0].x, y, p[0].y}, {p[1].x, y, p[1].y}, {p[2].x, y, p[2].y}, {p[3].x, y, p[3].y}, color,
              glm::vec3(p[0].x, below.y, p[0].y));
     };

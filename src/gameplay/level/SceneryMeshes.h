@@ -92,6 +92,8 @@ std::shared_ptr<Mesh> BuildingBlock(glm::vec3 size, glm::vec3 wall, std::uint32_
 // LevelTextures::Paving.
 std::shared_ptr<Mesh> Pavement(glm::vec3 size, glm::vec3 paving, bool square);
 // The paint on the streets: centre dashes between the crossings and a zebra crossing on each
-// side of every crossing street, a little above each street's surface. Untextured.
-std::shared_ptr<Mesh> StreetMarkings(const std::vector<LevelStreet>& streets, const LevelLook& look);
+// side of every crossing street, a little above each street's surface, none under a ramp
+// among `blocks`. Untextured.
+std::shared_ptr<Mesh> StreetMarkings(const std::vector<LevelStreet>& streets, const std::vector<LevelBlock>& blocks,
+                                     const LevelLook& look);
 }  // namespace SceneryMeshes

@@ -48,6 +48,15 @@ bool Inside(const LevelBlock& b, glm::vec2 p, float margin = 0) {
   return std::abs(p.x - b.position.x) <= b.size.x * 0.5f + margin && std::abs(p.y - b.position.z) <= b.size.z * 0.5f + margin;
 }
 
+// Distance from `p` to a ramp's foot from above (0 under it), in the ramp's own axes.
+float RampDistance(const LevelBlock& r, glm::vec2 p) {
+  float yaw = glm::radians(r.rotation.y);
+  glm::vec2 forward(std::sin(yaw), std::cos(yaw)), right(std::cos(yaw), -std::sin(yaw));
+  glm::vec2 d = p - glm::vec2(r.position.x, r.position.z);
+  glm::vec2 local(glm::dot(d, right), glm::dot(d, forward));
+  return glm::length(glm::max(glm::abs(local) - glm::vec2(r.size.x, r.size.z) * 0.5f, glm::vec2(0)));
+}
+
 // ---- the level file -------------------------------------------------------------------------
 
 TEST(CityLevelFile, BlocksNameTheirLookAndStreetsTheirLine) {
@@ -162,10 +171,13 @@ TEST_F(ShippedCity, LampsAndTreesStandOffTheStreetsAndTheBotsLine) {
 }
 
 TEST_F(ShippedCity, CrossingsAndDashesLieOnTheStreetsAndKeepOutOfTheJunctions) {
-  auto mesh = SceneryMeshes::StreetMarkings(city.streets, LevelLook::For(city.theme));
+  auto mesh = SceneryMeshes::StreetMarkings(city.streets, city.blocks, LevelLook::For(city.theme));
   ASSERT_GT(mesh->indices.size(), 1000u);
   for (glm::vec3 v : mesh->vertices) {
     glm::vec2 p(v.x, v.z);
+    for (const LevelBlock& b : city.blocks)
+      if (b.shape == LevelBlock::Shape::Ramp)
+        EXPECT_GT(RampDistance(b, p), 0.4f) << "paint under the kicker at " << p.x << ", " << p.y;
     float street = 1e9f;
     for (const LevelStreet& s : city.streets) street = std::min(street, SegmentDistance(s.from, s.to, p) - s.width * 0.5f);
     EXPECT_LE(street, 1e-3f) << "paint off the street at " << p.x << ", " << p.y;
@@ -176,6 +188,25 @@ TEST_F(ShippedCity, CrossingsAndDashesLieOnTheStreetsAndKeepOutOfTheJunctions) {
     for (const LevelStreet& s : city.streets) within += SegmentDistance(s.from, s.to, p) < s.width * 0.5f - 0.05f;
     EXPECT_LT(within, 2) << "paint in a junction at " << p.x << ", " << p.y;
   }
+}
+
+TEST_F(ShippedCity, TowersCloseTheViewOnEverySideAtTheLowestDensity) {
+  LevelLook look = LevelLook::For(city.theme);
+  CourseShape course = CourseShape::Of(city);
+  std::vector<SceneryItem> items = Scenery::Place(city, look, course, 0.5f);
+  const LevelBlock& ground = city.blocks.front();
+  const float edge = ground.size.x * 0.5f;
+  int sides[4] = {0, 0, 0, 0};  // -X, +X, -Z, +Z
+  for (const SceneryItem& s : items) {
+    if (s.kind != SceneryKind::Building) continue;
+    glm::vec2 p(s.position.x - ground.position.x, s.position.z - ground.position.z);
+    EXPECT_FALSE(Inside(ground, {s.position.x, s.position.z}, s.radius)) << "a tower inside the city";
+    float far = std::max(std::abs(p.x), std::abs(p.y));
+    if (far > edge + 70) continue;
+    if (std::abs(p.x) >= std::abs(p.y)) sides[p.x < 0 ? 0 : 1]++;
+    else sides[p.y < 0 ? 2 : 3]++;
+  }
+  for (int side : sides) EXPECT_GE(side, 6);
 }
 
 // ---- the scene ------------------------------------------------------------------------------
