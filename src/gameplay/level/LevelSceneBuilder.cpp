@@ -81,14 +81,24 @@ GameObject* VolumeObject(const std::string& name, Transform* parent, const Level
   return go;
 }
 
-// What the build of one level shares: its look, its course from above and whether anything
-// is drawn (headless runs build the colliders and triggers only).
+// The textures the blocks share, made on first use.
+struct BlockTextures {
+  std::shared_ptr<Texture> asphalt, facade, paving;
+  static std::shared_ptr<Texture>& Get(std::shared_ptr<Texture>& slot, std::shared_ptr<Texture> (*make)()) {
+    if (!slot) slot = make();
+    return slot;
+  }
+};
+
+// What the build of one level shares: its look, its course from above, whether anything is
+// drawn (headless runs build the colliders and triggers only) and the textures made so far.
 struct LevelContext {
   const LevelFile& level;
   LevelLook look;
   CourseShape course;
   std::uint32_t seed;
   bool visuals;
+  mutable BlockTextures textures;
 };
 
 void BuildEnvironment(const LevelContext& c) {
@@ -175,12 +185,18 @@ void BuildStreets(const LevelContext& c) {
   std::vector<SceneryItem> furniture = Scenery::StreetFurniture(c.level);
   if (furniture.empty() && c.level.streets.empty()) return;
   GameObject* group = Group("Streets");
+  // The paint, the lamps and the trees sample one bare slab of the paving, so they merge with
+  // the pavements into the same few draws.
+  auto onPaving = [&](std::shared_ptr<Mesh> mesh, MeshRenderer& r) {
+    mesh->uvs.assign(mesh->vertices.size(), glm::vec2(LevelTextures::kPavingPlainU, LevelTextures::kPavingPlainV));
+    r.mesh = std::move(mesh);
+    r.baseColorTexture = BlockTextures::Get(c.textures.paving, [] { return LevelTextures::Paving(); });
+    r.castShadows = false;
+    r.isStatic = true;
+  };
   if (c.visuals && !c.level.streets.empty()) {
-    GameObject* paint = Visual("Markings", &group->transform(), SceneryMeshes::StreetMarkings(c.level.streets, c.level.blocks, c.look),
-                               glm::vec3(1));
-    auto* r = paint->GetComponent<MeshRenderer>();
-    r->castShadows = false;
-    r->isStatic = true;
+    GameObject* paint = Visual("Markings", &group->transform(), nullptr, glm::vec3(1));
+    onPaving(SceneryMeshes::StreetMarkings(c.level.streets, c.level.blocks, c.look), *paint->GetComponent<MeshRenderer>());
   }
   std::shared_ptr<Mesh> lamp = c.visuals ? SceneryMeshes::StreetLamp() : nullptr;
   std::map<int, std::shared_ptr<Mesh>> trees;
@@ -197,31 +213,22 @@ void BuildStreets(const LevelContext& c) {
     GameObject* look = GameObject::Create("Look", &go->transform());
     look->transform().SetLocalScale(glm::vec3(item.scale));
     auto* r = look->AddComponent<MeshRenderer>();
-    if (item.kind == SceneryKind::Lamp) {
-      r->mesh = lamp;
-    } else {
+    std::shared_ptr<Mesh> mesh = lamp;
+    if (item.kind == SceneryKind::Tree) {
       auto& tree = trees[item.variant];
       if (!tree) tree = SceneryMeshes::Tree(c.look, c.seed + static_cast<std::uint32_t>(item.variant) * 7919U);
-      r->mesh = tree;
+      mesh = tree;
     }
+    onPaving(mesh, *r);
     r->color = glm::vec4(1);
-    r->castShadows = false;
-    r->isStatic = true;
   }
 }
 
-// The textures the blocks share, made on first use.
-struct BlockTextures {
-  std::shared_ptr<Texture> asphalt, facade, paving;
-  static std::shared_ptr<Texture>& Get(std::shared_ptr<Texture>& slot, std::shared_ptr<Texture> (*make)()) {
-    if (!slot) slot = make();
-    return slot;
-  }
-};
 
 // A block's drawn mesh and texture by its look: a road deck or ramp, a building, a pavement
 // or a square. The collider is the plain box or wedge whatever the look.
-void DressBlock(const LevelContext& c, const LevelBlock& b, std::uint32_t seed, MeshRenderer& r, BlockTextures& t) {
+void DressBlock(const LevelContext& c, const LevelBlock& b, std::uint32_t seed, MeshRenderer& r) {
+  BlockTextures& t = c.textures;
   const float floor = c.course.floorY - b.position.y;  // the supports reach it in the deck's own space
   r.color = glm::vec4(1);
   if (b.shape == LevelBlock::Shape::Ramp) {
@@ -249,7 +256,6 @@ void DressBlock(const LevelContext& c, const LevelBlock& b, std::uint32_t seed, 
 
 void BuildTrack(const LevelContext& c) {
   GameObject* track = Group("Track");
-  BlockTextures textures;
   int index = 0;
   for (const LevelBlock& b : c.level.blocks) {
     bool ramp = b.shape == LevelBlock::Shape::Ramp;
@@ -267,7 +273,7 @@ void BuildTrack(const LevelContext& c) {
       go->AddComponent<BoxCollider>()->SetSize(b.size);
     }
     if (c.visuals) {
-      DressBlock(c, b, c.seed + static_cast<std::uint32_t>(index) * 7919U, *r, textures);
+      DressBlock(c, b, c.seed + static_cast<std::uint32_t>(index) * 7919U, *r);
     } else {
       r->mesh = ramp ? wedge : Mesh::Box(b.size);
       r->color = glm::vec4(b.color, 1);

@@ -26,6 +26,8 @@ std::shared_ptr<Texture> Rock(int size = kSize);
 inline constexpr float kFacadeShopTop = 0.5f;
 inline constexpr float kFacadePlainU = 0.06f, kFacadePlainV = 0.56f;
 std::shared_ptr<Texture> Facade(int width = 64, int height = 128);
-// Paving slabs with their joints, four slabs a side; each slab its own shade.
+// Paving slabs with their joints, four slabs a side; each slab its own shade. kPavingPlain is
+// a texel in the middle of a pale slab, for untextured faces drawn with the paving.
+inline constexpr float kPavingPlainU = 0.125f, kPavingPlainV = 0.125f;
 std::shared_ptr<Texture> Paving(int size = 64);
 }  // namespace LevelTextures

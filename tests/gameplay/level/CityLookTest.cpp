@@ -304,7 +304,7 @@ TEST(CityTextures, PavingIsSlabsWithJointsThatTile) {
   ASSERT_TRUE(t && t->valid() && t->repeat);
   EXPECT_EQ(t->rgba, LevelTextures::Paving()->rgba);
   EXPECT_LT(Grey(*t, 0.005f, 0.4f), Grey(*t, 0.12f, 0.12f) - 0.05f) << "a joint is darker than a slab";
-  EXPECT_GT(Grey(*t, 0.12f, 0.12f), 0.8f);
+  EXPECT_GT(Grey(*t, LevelTextures::kPavingPlainU, LevelTextures::kPavingPlainV), 0.85f) << "the bare texel keeps the colour";
 }
 
 }  // namespace
