@@ -45,11 +45,32 @@ def r2(v):
     return [round(x, 2) for x in v]
 
 
-def box(position, size, color, rotation=None):
+def box(position, size, color, rotation=None, look=None):
     b = {"shape": "box", "position": r2(position), "size": r2(size), "color": color}
     if rotation:
         b["rotation"] = rotation
+    if look:
+        b["look"] = look
     return b
+
+
+KERB_TOP = 0.2       # the pavements' top
+STOREY = 3.3         # floor to floor, as the game draws them
+PARAPET = 0.9        # bare wall above the top floor
+
+
+def storeys(height):
+    """The height of the whole storeys nearest `height`, with the parapet."""
+    return max(2, round((height - PARAPET) / STOREY)) * STOREY + PARAPET
+
+
+def streets():
+    """Every street's centre line from wall to wall, for the paint and the lamps."""
+    out = []
+    for s in STREETS:
+        out.append({"from": [s, 0, -EDGE], "to": [s, 0, EDGE], "width": STREET})
+        out.append({"from": [-EDGE, 0, s], "to": [EDGE, 0, s], "width": STREET})
+    return out
 
 
 def building_color(rng):
@@ -73,22 +94,26 @@ def build():
     for cx in CELLS:
         for cz in CELLS:
             if (cx, cz) in SQUARES:
-                # A paved square, a hand's width above the street so it reads as a plaza.
-                blocks.append(box((cx, 0.02, cz), (cell, 0.04, cell), SQUARE))
+                # A paved square, a hand's width above the street so it reads as a plaza; the
+                # game plants trees round its edges.
+                blocks.append(box((cx, 0.02, cz), (cell, 0.04, cell), SQUARE, look="square"))
                 for ox, oz in [(-12, -12), (12, 12), (-12, 12)]:
                     obstacles.append({"position": r2((cx + ox, 0, cz + oz)), "size": [1.4, 1.4, 1.4]})
                 restoring.append({"position": r2((cx + 14, 0, cz - 14)), "size": [1.0, 1.0, 1.0], "count": 4,
                                   "triggerOffset": [0, 0, 0]})
                 continue
-            # A building on a kerb, split in two towers on some cells.
-            blocks.append(box((cx, 0.1, cz), (cell, 0.2, cell), KERB))
+            # A building on a pavement, split in two towers on some cells. The game dresses
+            # them with facades, shops and roofs; the heights are whole storeys.
+            blocks.append(box((cx, 0.1, cz), (cell, 0.2, cell), KERB, look="pavement"))
             if rng.random() < 0.4:
                 for ox in (-11, 11):
-                    h = rng.uniform(14, 46)
-                    blocks.append(box((cx + ox, h / 2, cz), (cell / 2 - 4, h, cell - 6), building_color(rng)))
+                    h = storeys(rng.uniform(14, 46))
+                    blocks.append(box((cx + ox, KERB_TOP + h / 2, cz), (cell / 2 - 4, h, cell - 6), building_color(rng),
+                                      look="building"))
             else:
-                h = rng.uniform(12, 40)
-                blocks.append(box((cx, h / 2, cz), (cell - 6, h, cell - 6), building_color(rng)))
+                h = storeys(rng.uniform(12, 40))
+                blocks.append(box((cx, KERB_TOP + h / 2, cz), (cell - 6, h, cell - 6), building_color(rng),
+                                  look="building"))
 
     # Kickers on the ring road, each rising in the direction the lap drives it.
     ramps = [((RING, 0, -8.0), 0), ((8.0, 0, RING), -90), ((-RING, 0, 8.0), 180), ((-8.0, 0, -RING), 90)]
@@ -135,6 +160,7 @@ def build():
         "sky": {"top": [0.38, 0.55, 0.88], "horizon": [0.9, 0.82, 0.72]},
         "fog": {"start": 160, "end": 520},
         "blocks": blocks,
+        "streets": streets(),
         # The city has no course: the one save point is the first slot's street, the finish is
         # not built for this mode.
         "savePoints": [{"position": r2((x0, 0, z0 + 6)), "size": [STREET, 6, 2], "yaw": 0}],

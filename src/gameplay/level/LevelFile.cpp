@@ -189,7 +189,30 @@ LevelFile LevelLoader::Parse(const std::string& text, const std::string& file, s
     b.size = r.Size(v, f, glm::vec3(1));
     b.rotation = r.Vec3(v, "rotation", f, glm::vec3(0));
     b.color = r.Color(v, f, glm::vec3(0.6f));
+    if (v.contains("look")) {
+      static const std::pair<const char*, LevelBlock::Look> kLooks[] = {
+          {"deck", LevelBlock::Look::Deck}, {"building", LevelBlock::Look::Building},
+          {"pavement", LevelBlock::Look::Pavement}, {"square", LevelBlock::Look::Square}};
+      const std::string look = r.Text(v, "look", f + ".look");
+      auto it = std::find_if(std::begin(kLooks), std::end(kLooks), [&](const auto& k) { return look == k.first; });
+      if (it == std::end(kLooks)) r.Fail(f + ".look", "unknown look \"" + look + "\" (deck, building, pavement or square)");
+      if (it->second != LevelBlock::Look::Deck && b.shape != LevelBlock::Shape::Box) r.Fail(f + ".look", "only a box can be " + look);
+      b.look = it->second;
+    }
     level.blocks.push_back(b);
+  });
+  r.List(root, "streets", [&](const json& v, const std::string& f) {
+    r.Object(v, f);
+    LevelStreet s;
+    glm::vec3 from = r.Vec3(r.Member(v, "from", f + ".from"), f + ".from");
+    glm::vec3 to = r.Vec3(r.Member(v, "to", f + ".to"), f + ".to");
+    s.from = {from.x, from.z};
+    s.to = {to.x, to.z};
+    s.y = from.y;
+    s.width = r.Number(v, "width", f, 16);
+    if (s.width <= 0) r.Fail(f + ".width", "must be above 0");
+    if (glm::distance(s.from, s.to) < 1) r.Fail(f + ".to", "a street is at least 1 m long");
+    level.streets.push_back(s);
   });
 
   const json& savePoints = r.Member(root, "savePoints", "savePoints");

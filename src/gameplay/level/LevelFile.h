@@ -14,8 +14,13 @@
 //                                   ground and scenery (see LevelLook.h)
 //   sky, fog (optional)             {"top": rgb, "horizon": rgb}, {"start": m, "end": m}; a sky
 //                                   given here replaces the theme's colours
-//   blocks                          [{shape: "box"|"ramp", position, size, rotation?, color?}]
-//                                   "ramp" is a wedge rising along its +Z to size.y
+//   blocks                          [{shape: "box"|"ramp", position, size, rotation?, color?, look?}]
+//                                   "ramp" is a wedge rising along its +Z to size.y; a box's look
+//                                   is "deck" (default: a road deck), "building" (facades,
+//                                   shops and a roof), "pavement" (slabs within kerbs) or
+//                                   "square" (a paved square with trees at its edges)
+//   streets (optional)              [{from: position, to: position, width}]  painted street
+//                                   centre lines, crossings at both ends and lamps on both sides
 //   savePoints                      [{position, size?, yaw?}]  at least one: index 0 is the start line
 //   finish                          {position, size?, yaw?}
 //   coins, nitros, adCoins          [position]
@@ -59,7 +64,9 @@ struct LevelVolume {
 
 struct LevelBlock {
   enum class Shape { Box, Ramp };
+  enum class Look { Deck, Building, Pavement, Square };
   Shape shape = Shape::Box;
+  Look look = Look::Deck;
   glm::vec3 position{0};
   glm::vec3 size{1};
   glm::vec3 rotation{0};  // euler degrees
@@ -86,6 +93,13 @@ struct LevelCameraZone {
   bool follow = false;
 };
 
+// A street of the city seen from above: only drawn (the ground under it is a block).
+struct LevelStreet {
+  glm::vec2 from{0}, to{0};
+  float y = 0;  // height of its surface (the height of `from` in the file)
+  float width = 16;
+};
+
 struct LevelWaypoint {
   glm::vec3 position{0};
   float speed = 60;  // km/h the bot aims for on the way to this point
@@ -103,6 +117,7 @@ struct LevelFile {
   float fogEnd = 600;
 
   std::vector<LevelBlock> blocks;
+  std::vector<LevelStreet> streets;
   std::vector<LevelVolume> savePoints;
   LevelVolume finish;
   std::vector<glm::vec3> coins;

@@ -81,14 +81,24 @@ GameObject* VolumeObject(const std::string& name, Transform* parent, const Level
   return go;
 }
 
-// What the build of one level shares: its look, its course from above and whether anything
-// is drawn (headless runs build the colliders and triggers only).
+// The textures the blocks share, made on first use.
+struct BlockTextures {
+  std::shared_ptr<Texture> asphalt, facade, paving;
+  static std::shared_ptr<Texture>& Get(std::shared_ptr<Texture>& slot, std::shared_ptr<Texture> (*make)()) {
+    if (!slot) slot = make();
+    return slot;
+  }
+};
+
+// What the build of one level shares: its look, its course from above, whether anything is
+// drawn (headless runs build the colliders and triggers only) and the textures made so far.
 struct LevelContext {
   const LevelFile& level;
   LevelLook look;
   CourseShape course;
   std::uint32_t seed;
   bool visuals;
+  mutable BlockTextures textures;
 };
 
 void BuildEnvironment(const LevelContext& c) {
@@ -148,9 +158,11 @@ void BuildScenery(const LevelContext& c) {
       case SceneryKind::Flag: mesh = SceneryMeshes::Flag(flagColors[item.variant % 3]); break;
       case SceneryKind::Barrier: mesh = SceneryMeshes::Barrier(c.look); break;
       case SceneryKind::CrowdStand: mesh = SceneryMeshes::CrowdStand(seed); break;
+      case SceneryKind::Lamp: mesh = SceneryMeshes::StreetLamp(); break;
     }
     return mesh;
   };
+  std::shared_ptr<Texture> facade;
   int index = 0;
   for (const SceneryItem& item : items) {
     GameObject* go = GameObject::Create("Scenery " + std::to_string(index++), &group->transform());
@@ -162,12 +174,89 @@ void BuildScenery(const LevelContext& c) {
     r->color = glm::vec4(1);
     r->castShadows = RenderSettings::sceneryShadows;
     r->isStatic = true;  // merged with its neighbours into a few draws
+    if (item.kind == SceneryKind::Building) {
+      if (!facade) facade = LevelTextures::Facade();
+      r->baseColorTexture = facade;
+    }
+  }
+}
+
+// The city's streets: their paint, and the lamps and trees a car can hit (built headless too).
+void BuildStreets(const LevelContext& c) {
+  std::vector<SceneryItem> furniture = Scenery::StreetFurniture(c.level);
+  if (furniture.empty() && c.level.streets.empty()) return;
+  GameObject* group = Group("Streets");
+  // The paint, the lamps and the trees sample one bare slab of the paving, so they merge with
+  // the pavements into the same few draws.
+  auto onPaving = [&](std::shared_ptr<Mesh> mesh, MeshRenderer& r) {
+    mesh->uvs.assign(mesh->vertices.size(), glm::vec2(LevelTextures::kPavingPlainU, LevelTextures::kPavingPlainV));
+    r.mesh = std::move(mesh);
+    r.baseColorTexture = BlockTextures::Get(c.textures.paving, [] { return LevelTextures::Paving(); });
+    r.castShadows = false;
+    r.isStatic = true;
+  };
+  if (c.visuals && !c.level.streets.empty()) {
+    GameObject* paint = Visual("Markings", &group->transform(), nullptr, glm::vec3(1));
+    onPaving(SceneryMeshes::StreetMarkings(c.level.streets, c.level.blocks, c.look), *paint->GetComponent<MeshRenderer>());
+  }
+  std::shared_ptr<Mesh> lamp = c.visuals ? SceneryMeshes::StreetLamp() : nullptr;
+  std::map<int, std::shared_ptr<Mesh>> trees;
+  int index = 0;
+  for (const SceneryItem& item : furniture) {
+    GameObject* go = GameObject::Create("Street " + std::to_string(index++), &group->transform());
+    go->transform().SetPosition(item.position);
+    go->transform().SetRotation(Yaw(item.yaw));
+    glm::vec3 trunk = Scenery::TrunkSize(item.kind);
+    auto* box = go->AddComponent<BoxCollider>();
+    box->SetSize(trunk);
+    box->SetCenter({0, trunk.y * 0.5f, 0});
+    if (!c.visuals) continue;
+    GameObject* look = GameObject::Create("Look", &go->transform());
+    look->transform().SetLocalScale(glm::vec3(item.scale));
+    auto* r = look->AddComponent<MeshRenderer>();
+    std::shared_ptr<Mesh> mesh = lamp;
+    if (item.kind == SceneryKind::Tree) {
+      auto& tree = trees[item.variant];
+      if (!tree) tree = SceneryMeshes::Tree(c.look, c.seed + static_cast<std::uint32_t>(item.variant) * 7919U);
+      mesh = tree;
+    }
+    onPaving(mesh, *r);
+    r->color = glm::vec4(1);
+  }
+}
+
+
+// A block's drawn mesh and texture by its look: a road deck or ramp, a building, a pavement
+// or a square. The collider is the plain box or wedge whatever the look.
+void DressBlock(const LevelContext& c, const LevelBlock& b, std::uint32_t seed, MeshRenderer& r) {
+  BlockTextures& t = c.textures;
+  const float floor = c.course.floorY - b.position.y;  // the supports reach it in the deck's own space
+  r.color = glm::vec4(1);
+  if (b.shape == LevelBlock::Shape::Ramp) {
+    r.mesh = SceneryMeshes::RampDeck(b.size, floor, c.look, b.color);
+    r.baseColorTexture = BlockTextures::Get(t.asphalt, [] { return LevelTextures::Asphalt(); });
+    return;
+  }
+  switch (b.look) {
+    case LevelBlock::Look::Deck:
+      r.mesh = SceneryMeshes::RoadDeck(b.size, floor, c.look, b.color);
+      r.baseColorTexture = BlockTextures::Get(t.asphalt, [] { return LevelTextures::Asphalt(); });
+      break;
+    case LevelBlock::Look::Building:
+      r.mesh = SceneryMeshes::BuildingBlock(b.size, b.color, seed);
+      r.baseColorTexture = BlockTextures::Get(t.facade, [] { return LevelTextures::Facade(); });
+      break;
+    case LevelBlock::Look::Pavement:
+    case LevelBlock::Look::Square:
+      r.mesh = SceneryMeshes::Pavement(b.size, b.color, b.look == LevelBlock::Look::Square);
+      r.baseColorTexture = BlockTextures::Get(t.paving, [] { return LevelTextures::Paving(); });
+      r.castShadows = false;  // a kerb's shadow is too small to see
+      break;
   }
 }
 
 void BuildTrack(const LevelContext& c) {
   GameObject* track = Group("Track");
-  std::shared_ptr<Texture> asphalt = c.visuals ? LevelTextures::Asphalt() : nullptr;
   int index = 0;
   for (const LevelBlock& b : c.level.blocks) {
     bool ramp = b.shape == LevelBlock::Shape::Ramp;
@@ -175,22 +264,19 @@ void BuildTrack(const LevelContext& c) {
     go->transform().SetPosition(b.position);
     go->transform().SetRotation(glm::quat(glm::radians(b.rotation)));
     auto* r = go->AddComponent<MeshRenderer>();
-    // The supports reach the floor in the deck's own space.
-    const float floor = c.course.floorY - b.position.y;
     r->isStatic = true;
+    std::shared_ptr<Mesh> wedge;
     if (ramp) {
       // Wedges stand on their origin; the collider is the plain wedge.
-      auto wedge = Mesh::Wedge(b.size);
+      wedge = Mesh::Wedge(b.size);
       go->AddComponent<MeshCollider>()->SetSharedMesh(wedge);
-      r->mesh = c.visuals ? SceneryMeshes::RampDeck(b.size, floor, c.look, b.color) : wedge;
     } else {
-      r->mesh = c.visuals ? SceneryMeshes::RoadDeck(b.size, floor, c.look, b.color) : Mesh::Box(b.size);
       go->AddComponent<BoxCollider>()->SetSize(b.size);
     }
     if (c.visuals) {
-      r->color = glm::vec4(1);
-      r->baseColorTexture = asphalt;
+      DressBlock(c, b, c.seed + static_cast<std::uint32_t>(index) * 7919U, *r);
     } else {
+      r->mesh = ramp ? wedge : Mesh::Box(b.size);
       r->color = glm::vec4(b.color, 1);
     }
   }
@@ -376,6 +462,7 @@ GameObject* LevelSceneBuilder::Build(const LevelFile& level, const std::function
   BuildGround(c);
   BuildTrack(c);
   BuildScenery(c);
+  BuildStreets(c);
 
   // The level manager numbers its save points in child order: 0 is the start line.
   GameObject* manager = GameObject::Create("LevelManager");

@@ -47,19 +47,31 @@ float TileFbm(float s, float t, int base, std::uint32_t seed) {
   return sum / norm;
 }
 
-std::shared_ptr<Texture> Make(int size, const std::function<glm::vec3(float, float)>& texel) {
-  size = std::max(size, 4);
-  std::vector<unsigned char> rgba(static_cast<std::size_t>(size) * size * 4);
-  for (int y = 0; y < size; ++y)
-    for (int x = 0; x < size; ++x) {
-      glm::vec3 c = glm::clamp(texel((x + 0.5f) / size, (y + 0.5f) / size), glm::vec3(0), glm::vec3(1));
-      unsigned char* p = &rgba[(static_cast<std::size_t>(y) * size + x) * 4];
+std::shared_ptr<Texture> Make(int width, int height, const std::function<glm::vec3(float, float)>& texel) {
+  width = std::max(width, 4), height = std::max(height, 4);
+  std::vector<unsigned char> rgba(static_cast<std::size_t>(width) * height * 4);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      glm::vec3 c = glm::clamp(texel((x + 0.5f) / width, (y + 0.5f) / height), glm::vec3(0), glm::vec3(1));
+      unsigned char* p = &rgba[(static_cast<std::size_t>(y) * width + x) * 4];
       p[0] = static_cast<unsigned char>(std::lround(c.r * 255));
       p[1] = static_cast<unsigned char>(std::lround(c.g * 255));
       p[2] = static_cast<unsigned char>(std::lround(c.b * 255));
       p[3] = 255;
     }
-  return Texture::FromRgba(size, size, std::move(rgba));
+  return Texture::FromRgba(width, height, std::move(rgba));
+}
+
+std::shared_ptr<Texture> Make(int size, const std::function<glm::vec3(float, float)>& texel) {
+  return Make(size, size, texel);
+}
+
+bool Inside(float v, float lo, float hi) { return v >= lo && v < hi; }
+
+// Glass: dark and cool, lighter towards one corner where it catches the sky.
+glm::vec3 Glass(float s, float t) {
+  float sheen = std::clamp(0.5f * (s + t), 0.0f, 1.0f);
+  return glm::vec3(0.2f, 0.25f, 0.34f) + glm::vec3(0.18f, 0.2f, 0.22f) * sheen;
 }
 
 }  // namespace
@@ -97,6 +109,46 @@ std::shared_ptr<Texture> LevelTextures::Rock(int size) {
     float body = TileFbm(s, t, 4, 41);
     float crack = std::abs(TileFbm(s, t, 8, 42) - 0.5f) < 0.02f ? -0.2f : 0.0f;
     float v = 0.74f + 0.24f * body + crack;
+    return glm::vec3(v);
+  });
+}
+
+std::shared_ptr<Texture> LevelTextures::Facade(int width, int height) {
+  return Make(width, height, [](float s, float v) {
+    const float grain = 0.9f + 0.08f * TileNoise(s * 16, v * 32, 16, 32, 51);
+    const glm::vec3 wall(grain);
+    if (v < kFacadeShopTop) {
+      float t = v / kFacadeShopTop;  // 0 at the pavement, 1 under the floor above
+      if (t < 0.06f) return glm::vec3(0.62f) * grain;                    // plinth
+      if (t > 0.72f) return wall;                                         // sign band
+      if (t > 0.68f || Inside(s, 0.0f, 0.04f) || Inside(s, 0.96f, 1.0f)) return glm::vec3(0.3f);  // frame
+      if (Inside(s, 0.49f, 0.51f)) return glm::vec3(0.3f);               // mullion
+      // Lit shop windows: warm light inside, a shelf line, the street's reflection at the top.
+      glm::vec3 inside = glm::mix(Glass((s - 0.04f) / 0.92f, (t - 0.06f) / 0.62f), glm::vec3(0.86f, 0.74f, 0.52f), 0.55f);
+      if (Inside(t, 0.3f, 0.33f)) inside *= 0.7f;
+      return inside;
+    }
+    float t = (v - kFacadeShopTop) / (1 - kFacadeShopTop);
+    const float x0 = 0.2f, x1 = 0.8f, y0 = 0.26f, y1 = 0.86f;
+    if (!Inside(s, x0, x1) || !Inside(t, y0, y1)) {
+      // The sill under the window casts a thin dark line.
+      if (Inside(s, x0 - 0.04f, x1 + 0.04f) && Inside(t, y0 - 0.05f, y0)) return glm::vec3(0.7f) * grain;
+      return wall;
+    }
+    if (!Inside(s, x0 + 0.035f, x1 - 0.035f) || !Inside(t, y0 + 0.03f, y1 - 0.03f)) return glm::vec3(0.82f);  // frame
+    if (Inside(s, 0.49f, 0.51f) || Inside(t, 0.63f, 0.65f)) return glm::vec3(0.82f);  // glazing bars
+    return Glass((s - x0) / (x1 - x0), (t - y0) / (y1 - y0));
+  });
+}
+
+std::shared_ptr<Texture> LevelTextures::Paving(int size) {
+  return Make(size, [](float s, float t) {
+    constexpr int kSlabs = 4;
+    int sx = static_cast<int>(s * kSlabs), sy = static_cast<int>(t * kSlabs);
+    float fx = s * kSlabs - sx, fy = t * kSlabs - sy;
+    if (fx < 0.05f || fy < 0.05f) return glm::vec3(0.72f);  // joint
+    float shade = static_cast<float>(Hash(sx, sy, 61) & 0xff) / 255.0f;
+    float v = 0.86f + 0.08f * shade + 0.06f * TileNoise(s * 32, t * 32, 32, 32, 62);
     return glm::vec3(v);
   });
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <random>
 
 #include <glm/gtc/constants.hpp>
@@ -37,6 +38,7 @@ float Footprint(SceneryKind kind, float scale) {
     case SceneryKind::Flag: return 1.2f * scale;
     case SceneryKind::Barrier: return 3.1f * scale;
     case SceneryKind::CrowdStand: return 9 * scale;
+    case SceneryKind::Lamp: return 0.5f * scale;
   }
   return scale;
 }
@@ -171,7 +173,33 @@ class Placer {
     // Crowd stands: beside the finish and halfway.
     Stand(walk, walk.length() - 70, 1);
     Stand(walk, walk.length() * 0.5f, -1);
-    (void)dice;
+    if (look_.theme == LevelTheme::City) Skyline(dice);
+  }
+
+  // Towers close round a city's blocks, so every street's view ends on buildings, not sky.
+  void Skyline(Dice& dice) {
+    if (level_.blocks.empty()) return;
+    glm::vec2 lo(1e9f), hi(-1e9f);
+    for (const LevelBlock& b : level_.blocks) {
+      glm::vec2 half(b.size.x * 0.5f, b.size.z * 0.5f), c(b.position.x, b.position.z);
+      lo = glm::min(lo, c - half), hi = glm::max(hi, c + half);
+    }
+    constexpr float kOut = 24, kStep = 28;
+    lo -= glm::vec2(kOut), hi += glm::vec2(kOut);
+    const glm::vec2 corners[] = {lo, {hi.x, lo.y}, hi, {lo.x, hi.y}};
+    for (int side = 0; side < 4; ++side) {
+      glm::vec2 a = corners[side], b = corners[(side + 1) % 4];
+      const float length = glm::distance(a, b);
+      for (float s = 0; s < length; s += kStep) {
+        glm::vec2 at = a + (b - a) * (s / length);
+        float scale = dice.Range(1.0f, 1.5f);
+        int variant = dice.Below(Scenery::kVariants * 2);
+        // Step outwards until clear of the blocks and of the towers already standing.
+        glm::vec2 out = glm::normalize(at - (lo + hi) * 0.5f);
+        for (float push = 0; push < 40; push += 8)
+          if (Add(SceneryKind::Building, at + out * push, dice.Range(0, 4) < 2 ? 0.0f : 90.0f, scale, variant)) break;
+      }
+    }
   }
 
   void Pair(const PathWalk& walk, float s, SceneryKind kind, float lateralExtra, bool along = false) {
@@ -252,4 +280,95 @@ std::vector<KeepOutArea> Scenery::KeepOuts(const LevelFile& level, const CourseS
 std::vector<SceneryItem> Scenery::Place(const LevelFile& level, const LevelLook& look, const CourseShape& course,
                                         float density) {
   return Placer(level, look, course).Run(density);
+}
+
+namespace {
+
+// The top of the highest pavement or square under `p`, if there is one.
+std::optional<float> PavedTop(const LevelFile& level, glm::vec2 p, float margin) {
+  std::optional<float> top;
+  for (const LevelBlock& b : level.blocks) {
+    if (b.look != LevelBlock::Look::Pavement && b.look != LevelBlock::Look::Square) continue;
+    if (Rect(b.position, {b.size.x * 0.5f - margin, b.size.z * 0.5f - margin}, b.rotation.y).Distance(p) > 0) continue;
+    float y = b.position.y + b.size.y * 0.5f;
+    if (!top || y > *top) top = y;
+  }
+  return top;
+}
+
+bool UnderBuilding(const LevelFile& level, glm::vec2 p, float margin) {
+  for (const LevelBlock& b : level.blocks)
+    if (b.look == LevelBlock::Look::Building &&
+        Rect(b.position, {b.size.x * 0.5f, b.size.z * 0.5f}, b.rotation.y).Distance(p) < margin)
+      return true;
+  return false;
+}
+
+// Anything a player drives to or through on a square: props, pickups, the car's slot.
+bool NearProp(const LevelFile& level, glm::vec2 p, float clearance) {
+  auto near = [&](glm::vec3 q) { return glm::distance(glm::vec2(q.x, q.z), p) < clearance; };
+  for (const auto* props : {&level.obstacles, &level.restoringProps, &level.rigidProps, &level.effects})
+    for (const LevelProp& o : *props)
+      if (near(o.position)) return true;
+  for (const auto* points : {&level.coins, &level.nitros, &level.adCoins})
+    for (glm::vec3 q : *points)
+      if (near(q)) return true;
+  for (const LevelBlock& b : level.blocks)
+    if (b.shape == LevelBlock::Shape::Ramp && Rect(b.position, {b.size.x * 0.5f, b.size.z * 0.5f}, b.rotation.y).Distance(p) < clearance)
+      return true;
+  return false;
+}
+
+}  // namespace
+
+glm::vec3 Scenery::TrunkSize(SceneryKind kind) {
+  return kind == SceneryKind::Lamp ? glm::vec3(0.3f, 6.3f, 0.3f) : glm::vec3(0.6f, 3.0f, 0.6f);
+}
+
+std::vector<SceneryItem> Scenery::StreetFurniture(const LevelFile& level) {
+  std::vector<SceneryItem> out;
+  constexpr float kLampSpacing = 32, kKerbGap = 0.7f, kJunction = 7;
+  for (const LevelStreet& s : level.streets) {
+    const float length = glm::distance(s.from, s.to);
+    const glm::vec2 dir = (s.to - s.from) / length, across(dir.y, -dir.x);
+    for (float a = kLampSpacing * 0.75f; a < length; a += kLampSpacing) {
+      glm::vec2 centre = s.from + dir * a;
+      // Off the junctions: no other street's asphalt within a few metres along.
+      bool junction = false;
+      for (const LevelStreet& o : level.streets) {
+        if (&o == &s) continue;
+        glm::vec2 od = o.to - o.from;
+        float t = std::clamp(glm::dot(centre - o.from, od) / glm::dot(od, od), 0.0f, 1.0f);
+        if (glm::distance(o.from + od * t, centre) < o.width * 0.5f + kJunction) junction = true;
+      }
+      if (junction) continue;
+      for (float side : {-1.0f, 1.0f}) {
+        glm::vec2 p = centre + across * side * (s.width * 0.5f + kKerbGap);
+        std::optional<float> top = PavedTop(level, p, 0.2f);
+        if (!top || NearProp(level, p, 3)) continue;
+        glm::vec2 toStreet = centre - p;
+        float yaw = glm::degrees(std::atan2(-toStreet.x, -toStreet.y));  // the arm (-Z) over the street
+        out.push_back({SceneryKind::Lamp, {p.x, *top, p.y}, yaw, 1, 0, Footprint(SceneryKind::Lamp, 1)});
+      }
+    }
+  }
+  // Trees along the edges of every square, leaving its corners and middles open to drive in.
+  int variant = 0;
+  for (const LevelBlock& b : level.blocks) {
+    if (b.look != LevelBlock::Look::Square || b.size.x < 24 || b.size.z < 24) continue;
+    const glm::vec2 half(b.size.x * 0.5f, b.size.z * 0.5f), c(b.position.x, b.position.z);
+    const float top = b.position.y + b.size.y * 0.5f, inset = 3.5f;
+    for (int edge = 0; edge < 4; ++edge) {
+      const bool alongX = edge < 2;
+      const float extent = alongX ? half.x : half.y, sign = edge % 2 ? 1.0f : -1.0f;
+      for (float f : {-0.3f, -0.15f, 0.15f, 0.3f}) {
+        glm::vec2 p = alongX ? c + glm::vec2(f * extent * 2, sign * (half.y - inset)) : c + glm::vec2(sign * (half.x - inset), f * extent * 2);
+        if (NearProp(level, p, 4) || UnderBuilding(level, p, 2)) continue;
+        out.push_back({SceneryKind::Tree, {p.x, top, p.y}, static_cast<float>((variant * 137) % 360), 0.9f,
+                       variant % kVariants, Footprint(SceneryKind::Tree, 0.9f)});
+        ++variant;
+      }
+    }
+  }
+  return out;
 }

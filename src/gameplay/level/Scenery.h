@@ -15,7 +15,7 @@
 #include "gameplay/level/LevelLook.h"
 #include "gameplay/level/Terrain.h"
 
-enum class SceneryKind { Tree, Pine, Rock, Cactus, Building, Flag, Barrier, CrowdStand };
+enum class SceneryKind { Tree, Pine, Rock, Cactus, Building, Flag, Barrier, CrowdStand, Lamp };
 
 struct SceneryItem {
   SceneryKind kind = SceneryKind::Tree;
@@ -52,4 +52,13 @@ std::uint32_t SeedOf(const std::string& scene);
 std::vector<KeepOutArea> KeepOuts(const LevelFile& level, const CourseShape& course);
 // `density` 0..1 thins the scatter (1: the full set); landmarks stay while it is above 0.
 std::vector<SceneryItem> Place(const LevelFile& level, const LevelLook& look, const CourseShape& course, float density);
+
+// A city's street furniture, which cars can hit (so it is the same at every quality and in
+// headless runs): lamps on the pavements and squares along both sides of every street, away
+// from the junctions, and trees round the edges of every square, clear of the props and
+// pickups on it. Every item stands on the top of the block under it.
+std::vector<SceneryItem> StreetFurniture(const LevelFile& level);
+// The solid part of a piece of street furniture (its pole or trunk): size, its foot at the
+// item's position.
+glm::vec3 TrunkSize(SceneryKind kind);
 }  // namespace Scenery

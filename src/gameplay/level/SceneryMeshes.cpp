@@ -7,6 +7,9 @@
 
 #include <glm/gtc/constants.hpp>
 
+#include "gameplay/level/LevelTextures.h"
+#include "gameplay/level/Scenery.h"
+
 namespace {
 
 // A small deterministic hash for seeded variety (same input, same output, on every machine).
@@ -98,13 +101,33 @@ void Supports(SceneryMeshBuilder& b, float hx, float hz, float top, float ground
 SceneryMeshBuilder::SceneryMeshBuilder() : mesh_(std::make_shared<Mesh>()) {}
 
 unsigned SceneryMeshBuilder::Vertex(glm::vec3 p, glm::vec3 n, glm::vec3 color) {
+  if (fixedUv_) return Vertex(p, n, color, *fixedUv_);
   glm::vec3 a = glm::abs(n);
   glm::vec2 uv = a.y >= a.x && a.y >= a.z ? glm::vec2(p.x, p.z) : a.x >= a.z ? glm::vec2(p.z, p.y) : glm::vec2(p.x, p.y);
+  return Vertex(p, n, color, uv / uvScale_);
+}
+
+unsigned SceneryMeshBuilder::Vertex(glm::vec3 p, glm::vec3 n, glm::vec3 color, glm::vec2 uv) {
   mesh_->vertices.push_back(p);
   mesh_->normals.push_back(n);
   mesh_->colors.push_back(color);
-  mesh_->uvs.push_back(uv / uvScale_);
+  mesh_->uvs.push_back(uv);
   return static_cast<unsigned>(mesh_->vertices.size() - 1);
+}
+
+void SceneryMeshBuilder::QuadUv(glm::vec3 a, glm::vec3 b, glm::vec3 c, glm::vec3 d, glm::vec2 ua, glm::vec2 ub,
+                                glm::vec2 uc, glm::vec2 ud, glm::vec3 color, glm::vec3 inside) {
+  glm::vec3 n = glm::cross(b - a, c - a);
+  float len = glm::length(n);
+  if (len < 1e-7f) return;
+  n /= len;
+  const bool flip = glm::dot(n, (a + b + c + d) * 0.25f - inside) < 0;
+  if (flip) n = -n;
+  unsigned i = Vertex(a, n, color, ua), j = Vertex(b, n, color, ub), k = Vertex(c, n, color, uc), l = Vertex(d, n, color, ud);
+  if (flip)
+    mesh_->indices.insert(mesh_->indices.end(), {i, k, j, i, l, k});
+  else
+    mesh_->indices.insert(mesh_->indices.end(), {i, j, k, i, k, l});
 }
 
 void SceneryMeshBuilder::Triangle(glm::vec3 a, glm::vec3 b, glm::vec3 c, glm::vec3 color, glm::vec3 inside) {
@@ -391,43 +414,240 @@ std::shared_ptr<Mesh> SceneryMeshes::Rock(const LevelLook& look, std::uint32_t s
   return b.Finish(false);
 }
 
+namespace {
+
+constexpr float kBay = 3.2f;      // metres of wall per window
+constexpr float kStorey = 3.3f;   // metres floor to floor
+constexpr float kParapet = 0.9f;  // bare wall above the top floor
+
+const glm::vec3 kAwnings[] = {{0.75f, 0.16f, 0.14f}, {0.12f, 0.42f, 0.36f}, {0.2f, 0.3f, 0.62f},
+                              {0.9f, 0.62f, 0.12f}, {0.86f, 0.86f, 0.82f}, {0.45f, 0.2f, 0.45f}};
+const glm::vec3 kAdverts[] = {{0.95f, 0.3f, 0.1f}, {0.1f, 0.55f, 0.9f}, {0.98f, 0.8f, 0.1f}, {0.2f, 0.7f, 0.3f}};
+
+// The corners of a box's four walls from above, each wall from its first corner to its second.
+std::vector<std::pair<glm::vec2, glm::vec2>> Walls(glm::vec2 lo, glm::vec2 hi) {
+  return {{{lo.x, lo.y}, {hi.x, lo.y}}, {{hi.x, lo.y}, {hi.x, hi.y}}, {{hi.x, hi.y}, {lo.x, hi.y}}, {{lo.x, hi.y}, {lo.x, lo.y}}};
+}
+
+// One block of a building from `lo` to `hi`: storeys of windows (the first a row of shops when
+// `shops`), a bare parapet band, a cornice and a flat roof. Windows fill whole bays, so every
+// wall ends on a pier.
+void Storeys(SceneryMeshBuilder& b, glm::vec3 lo, glm::vec3 hi, glm::vec3 wall, bool shops, std::uint32_t seed) {
+  const glm::vec3 inside = (lo + hi) * 0.5f;
+  const float height = hi.y - lo.y;
+  const float parapet = std::min(kParapet, height * 0.25f);  // a low block is mostly its one storey
+  const int floors = std::max(1, static_cast<int>(std::round((height - parapet) / kStorey)));
+  const float storey = (height - parapet) / static_cast<float>(floors);
+  shops = shops && storey > 2.5f;  // no shop under a storey too low to walk in
+  int wallIndex = 0;
+  for (auto [a, c] : Walls({lo.x, lo.z}, {hi.x, hi.z})) {
+    const float bays = std::max(1.0f, std::round(glm::distance(a, c) / kBay));
+    for (int f = 0; f < floors; ++f) {
+      const float y0 = lo.y + storey * static_cast<float>(f), y1 = y0 + storey;
+      const bool shop = shops && f == 0;
+      const float v0 = shop ? 0 : LevelTextures::kFacadeShopTop, v1 = shop ? LevelTextures::kFacadeShopTop : 1;
+      b.QuadUv({a.x, y0, a.y}, {c.x, y0, c.y}, {c.x, y1, c.y}, {a.x, y1, a.y}, {0, v0}, {bays, v0}, {bays, v1}, {0, v1},
+               wall, inside);
+    }
+    b.SetFixedUv(glm::vec2(LevelTextures::kFacadePlainU, LevelTextures::kFacadePlainV));
+    const float top = lo.y + storey * static_cast<float>(floors);
+    b.Quad({a.x, top, a.y}, {c.x, top, c.y}, {c.x, hi.y, c.y}, {a.x, hi.y, a.y}, wall, inside);
+    if (shops) {
+      // An awning over the shops of this wall, standing out from it.
+      glm::vec2 along = glm::normalize(c - a), out(along.y, -along.x);
+      if (glm::dot(out, glm::vec2(a.x, a.y) - glm::vec2(inside.x, inside.z)) < 0) out = -out;
+      glm::vec3 color = kAwnings[(seed + static_cast<std::uint32_t>(wallIndex) * 5U) % 6];
+      float y = lo.y + storey * 0.72f;
+      glm::vec2 p0 = a + along * 0.6f, p1 = c - along * 0.6f, q0 = p0 + out * 1.1f, q1 = p1 + out * 1.1f;
+      b.Quad({p0.x, y + 0.45f, p0.y}, {p1.x, y + 0.45f, p1.y}, {q1.x, y, q1.y}, {q0.x, y, q0.y}, color,
+             glm::vec3(inside.x, y - 5, inside.z));
+      b.Quad({q0.x, y - 0.35f, q0.y}, {q1.x, y - 0.35f, q1.y}, {q1.x, y, q1.y}, {q0.x, y, q0.y}, Shade(color, 0.85f),
+             glm::vec3(inside.x, y, inside.z));
+    }
+    b.SetFixedUv(std::nullopt);
+    ++wallIndex;
+  }
+  // The cornice: a slab a little wider than the walls, and the roof.
+  b.SetFixedUv(glm::vec2(LevelTextures::kFacadePlainU, LevelTextures::kFacadePlainV));
+  b.Box({lo.x - 0.3f, hi.y - std::min(0.35f, parapet), lo.z - 0.3f}, {hi.x + 0.3f, hi.y, hi.z + 0.3f}, Shade(wall, 0.8f));
+  b.Quad({lo.x, hi.y + 0.01f, lo.z}, {hi.x, hi.y + 0.01f, lo.z}, {hi.x, hi.y + 0.01f, hi.z}, {lo.x, hi.y + 0.01f, hi.z},
+         {0.42f, 0.42f, 0.44f}, glm::vec3(inside.x, lo.y, inside.z));
+  b.SetFixedUv(std::nullopt);
+}
+
+// Plant on a roof at height `y` within `lo`..`hi` from above: boxes of machinery, sometimes a
+// water tank or a billboard facing one of the four sides.
+void Roof(SceneryMeshBuilder& b, glm::vec2 lo, glm::vec2 hi, float y, std::uint32_t seed, float billboardChance) {
+  b.SetFixedUv(glm::vec2(LevelTextures::kFacadePlainU, LevelTextures::kFacadePlainV));
+  const glm::vec2 size = hi - lo, mid = (lo + hi) * 0.5f;
+  const glm::vec3 plant{0.6f, 0.61f, 0.63f};
+  glm::vec2 at = lo + size * glm::vec2(0.25f + 0.2f * Unit(seed, 21), 0.3f + 0.3f * Unit(seed, 22));
+  b.Box({at.x - 1.6f, y, at.y - 1.2f}, {at.x + 1.6f, y + 1.8f, at.y + 1.2f}, plant);
+  if (Unit(seed, 23) < 0.5f) {
+    glm::vec2 t = lo + size * glm::vec2(0.7f, 0.72f);
+    for (float dx : {-0.8f, 0.8f}) b.Box({t.x + dx - 0.1f, y, t.y - 0.1f}, {t.x + dx + 0.1f, y + 2, t.y + 0.1f}, {0.3f, 0.3f, 0.32f});
+    b.Frustum({t.x, y + 2, t.y}, 1.3f, 1.3f, 2.4f, 8, {0.5f, 0.36f, 0.26f});
+    b.Frustum({t.x, y + 4.4f, t.y}, 1.35f, 0, 0.7f, 8, {0.36f, 0.3f, 0.26f});
+  }
+  if (Unit(seed, 24) < billboardChance && size.x > 8 && size.y > 8) {
+    // Which side it faces, and a panel across most of that side.
+    int side = static_cast<int>(Hash(seed + 77) % 4);
+    glm::vec2 along = side % 2 ? glm::vec2(0, 1) : glm::vec2(1, 0);
+    glm::vec2 out = side == 0 ? glm::vec2(0, -1) : side == 1 ? glm::vec2(1, 0) : side == 2 ? glm::vec2(0, 1) : glm::vec2(-1, 0);
+    float half = 0.35f * (side % 2 ? size.y : size.x);
+    float reach = 0.5f * (side % 2 ? size.x : size.y) - 1.5f;
+    glm::vec2 c = mid + out * reach;
+    const glm::vec3 steel{0.35f, 0.36f, 0.4f};
+    for (float s : {-0.7f, 0.7f}) {
+      glm::vec2 p = c + along * half * s;
+      b.Box({p.x - 0.15f, y, p.y - 0.15f}, {p.x + 0.15f, y + 3.5f, p.y + 0.15f}, steel);
+    }
+    const glm::vec3 o3(out.x, 0, out.y), a3(along.x, 0, along.y);
+    auto slab = [&](glm::vec3 centre, float halfAlong, float halfUp, glm::vec3 color) {
+      glm::vec3 e = glm::abs(a3) * halfAlong + glm::vec3(0, halfUp, 0) + glm::abs(o3) * 0.15f;
+      b.Box(centre - e, centre + e, color);
+    };
+    const glm::vec3 panel(c.x, y + 5.5f, c.y);
+    slab(panel, half, 3, kAdverts[Hash(seed + 91) % 4]);
+    // A white band across the front, like the advert's slogan.
+    slab(panel + o3 * 0.05f - glm::vec3(0, 1.4f, 0), half * 0.85f, 0.55f, {0.96f, 0.96f, 0.94f});
+  }
+  b.SetFixedUv(std::nullopt);
+}
+
+// A building standing on `lo.y` within the box `lo`..`hi`; the seed picks one of three shapes:
+// a plain slab, a setback at about 60 % of its height, or a penthouse on top.
+void Tower(SceneryMeshBuilder& b, glm::vec3 lo, glm::vec3 hi, glm::vec3 wall, std::uint32_t seed, float billboardChance) {
+  const float height = hi.y - lo.y;
+  const int shape = height > 16 ? static_cast<int>(Hash(seed + 3) % 3) : 0;
+  const glm::vec3 upperWall = Shade(wall, 0.94f);
+  if (shape == 0) {
+    Storeys(b, lo, hi, wall, true, seed);
+    Roof(b, {lo.x, lo.z}, {hi.x, hi.z}, hi.y, seed, billboardChance);
+    return;
+  }
+  const float split = shape == 1 ? 0.6f : 0.84f, inset = shape == 1 ? 0.14f : 0.28f;
+  float cut = lo.y + kParapet + kStorey * std::round((height * split - kParapet) / kStorey);
+  cut = std::clamp(cut, lo.y + kStorey + kParapet, hi.y - kStorey - kParapet);
+  glm::vec3 ext = hi - lo;
+  Storeys(b, lo, {hi.x, cut, hi.z}, wall, true, seed);
+  glm::vec3 ulo(lo.x + ext.x * inset, cut, lo.z + ext.z * inset), uhi(hi.x - ext.x * inset, hi.y, hi.z - ext.z * inset);
+  Storeys(b, ulo, uhi, upperWall, false, seed);
+  Roof(b, {ulo.x, ulo.z}, {uhi.x, uhi.z}, hi.y, seed, billboardChance);
+}
+
+}  // namespace
+
 std::shared_ptr<Mesh> SceneryMeshes::Building(const LevelLook& look, std::uint32_t seed) {
   SceneryMeshBuilder b;
-  const float w = 10 + Unit(seed, 1) * 8, d = 10 + Unit(seed, 2) * 6;
+  const float w = kBay * std::round((10 + Unit(seed, 1) * 8) / kBay), d = kBay * std::round((10 + Unit(seed, 2) * 6) / kBay);
   const int floors = 4 + static_cast<int>(Unit(seed, 3) * 9);
-  const float storey = 3.2f, h = floors * storey;
   static const glm::vec3 walls[] = {{0.78f, 0.74f, 0.66f}, {0.62f, 0.66f, 0.72f}, {0.72f, 0.56f, 0.48f}, {0.85f, 0.85f, 0.82f}};
-  const glm::vec3 wall = walls[Hash(seed) % 4];
-  const bool dusk = look.theme == LevelTheme::Sunset;
-  const glm::vec3 glass = dusk ? glm::vec3(1, 0.78f, 0.45f) : glm::vec3(0.32f, 0.44f, 0.56f);
-  const glm::vec3 dark = dusk ? glm::vec3(0.2f, 0.22f, 0.3f) : glm::vec3(0.25f, 0.32f, 0.4f);
-  const glm::vec3 m(0, h * 0.5f, 0);
-  const float hx = w * 0.5f, hz = d * 0.5f;
-  // The four walls as bands: a plain sill, then a row of windows, floor by floor.
-  for (int f = 0; f < floors; ++f) {
-    float y0 = f * storey, y1 = y0 + 1.0f, y2 = y0 + storey - 0.4f, y3 = y0 + storey;
-    glm::vec3 win = (Unit(seed, static_cast<std::uint32_t>(100 + f)) < (dusk ? 0.7f : 0.3f)) ? glass : dark;
-    auto bands = [&](glm::vec3 a, glm::vec3 c) {  // wall from corner a to corner c (horizontal)
-      b.Quad({a.x, y0, a.z}, {c.x, y0, c.z}, {c.x, y1, c.z}, {a.x, y1, a.z}, wall, m);
-      b.Quad({a.x, y1, a.z}, {c.x, y1, c.z}, {c.x, y2, c.z}, {a.x, y2, a.z}, f == 0 ? Shade(wall, 0.7f) : win, m);
-      b.Quad({a.x, y2, a.z}, {c.x, y2, c.z}, {c.x, y3, c.z}, {a.x, y3, a.z}, wall, m);
+  glm::vec3 wall = walls[Hash(seed) % 4];
+  if (look.theme == LevelTheme::Sunset) wall = Shade(wall, 1.05f);
+  // A paved apron round its foot, reaching a little into the ground on a slope.
+  b.SetFixedUv(glm::vec2(LevelTextures::kFacadePlainU, LevelTextures::kFacadePlainV));
+  b.Box({-w * 0.5f - 1.5f, -0.6f, -d * 0.5f - 1.5f}, {w * 0.5f + 1.5f, 0.12f, d * 0.5f + 1.5f}, {0.6f, 0.6f, 0.58f});
+  b.SetFixedUv(std::nullopt);
+  Tower(b, {-w * 0.5f, 0, -d * 0.5f}, {w * 0.5f, floors * kStorey + kParapet, d * 0.5f}, wall, seed, 0.3f);
+  return b.Finish(true);
+}
+
+std::shared_ptr<Mesh> SceneryMeshes::BuildingBlock(glm::vec3 size, glm::vec3 wall, std::uint32_t seed) {
+  SceneryMeshBuilder b;
+  glm::vec3 half = size * 0.5f;
+  Tower(b, -half, half, wall, seed, 0.35f);
+  return b.Finish(true);
+}
+
+std::shared_ptr<Mesh> SceneryMeshes::Pavement(glm::vec3 size, glm::vec3 paving, bool square) {
+  SceneryMeshBuilder b;
+  const float hx = size.x * 0.5f, hz = size.z * 0.5f, top = size.y * 0.5f;
+  const float edge = std::min({square ? 1.2f : 0.35f, hx * 0.2f, hz * 0.2f});
+  const glm::vec3 kerb = square ? Shade(paving, 0.72f) : glm::vec3(0.74f, 0.74f, 0.72f);
+  const glm::vec3 below(0, -top - 1, 0);
+  b.SetUvScale(square ? 3.2f : 2.4f);
+  b.Quad({-hx + edge, top, -hz + edge}, {hx - edge, top, -hz + edge}, {hx - edge, top, hz - edge}, {-hx + edge, top, hz - edge},
+         paving, below);
+  // The border: four strips round the paving, then the kerb's faces down to the street.
+  b.Quad({-hx, top, -hz}, {hx, top, -hz}, {hx, top, -hz + edge}, {-hx, top, -hz + edge}, kerb, below);
+  b.Quad({-hx, top, hz - edge}, {hx, top, hz - edge}, {hx, top, hz}, {-hx, top, hz}, kerb, below);
+  b.Quad({-hx, top, -hz + edge}, {-hx + edge, top, -hz + edge}, {-hx + edge, top, hz - edge}, {-hx, top, hz - edge}, kerb, below);
+  b.Quad({hx - edge, top, -hz + edge}, {hx, top, -hz + edge}, {hx, top, hz - edge}, {hx - edge, top, hz - edge}, kerb, below);
+  const glm::vec3 m(0, 0, 0), face = Shade(kerb, 0.85f);
+  for (float sx : {-1.0f, 1.0f}) b.Quad({sx * hx, -top, -hz}, {sx * hx, -top, hz}, {sx * hx, top, hz}, {sx * hx, top, -hz}, face, m);
+  for (float sz : {-1.0f, 1.0f}) b.Quad({-hx, -top, sz * hz}, {hx, -top, sz * hz}, {hx, top, sz * hz}, {-hx, top, sz * hz}, face, m);
+  return b.Finish(true);
+}
+
+std::shared_ptr<Mesh> SceneryMeshes::StreetMarkings(const std::vector<LevelStreet>& streets,
+                                                    const std::vector<LevelBlock>& blocks, const LevelLook& look) {
+  SceneryMeshBuilder b;
+  auto underRamp = [&](glm::vec2 p) {
+    for (const LevelBlock& r : blocks)
+      if (r.shape == LevelBlock::Shape::Ramp &&
+          KeepOutArea{{r.position.x, r.position.z}, {r.size.x * 0.5f, r.size.z * 0.5f}, r.rotation.y}.Distance(p) < 0.5f)
+        return true;
+    return false;
+  };
+  constexpr float kLift = 0.03f;  // above the asphalt, clear of its depth
+  for (const LevelStreet& s : streets) {
+    const float length = glm::distance(s.from, s.to);
+    const glm::vec2 dir = (s.to - s.from) / length, across(dir.y, -dir.x);
+    const float y = s.y + kLift;
+    const glm::vec3 below(0, s.y - 1, 0);
+    // A rectangle `along0..along1` along the street, `x0..x1` across it.
+    auto paint = [&](float along0, float along1, float x0, float x1, glm::vec3 color) {
+      glm::vec2 p[4] = {s.from + dir * along0 + across * x0, s.from + dir * along1 + across * x0,
+                        s.from + dir * along1 + across * x1, s.from + dir * along0 + across * x1};
+      if (underRamp(p[0]) || underRamp(p[1]) || underRamp(p[2]) || underRamp(p[3])) return;
+      b.Quad({p[0].x, y, p[0].y}, {p[1].x, y, p[1].y}, {p[2].x, y, p[2].y}, {p[3].x, y, p[3].y}, color,
+             glm::vec3(p[0].x, below.y, p[0].y));
     };
-    bands({-hx, 0, -hz}, {hx, 0, -hz});
-    bands({hx, 0, -hz}, {hx, 0, hz});
-    bands({hx, 0, hz}, {-hx, 0, hz});
-    bands({-hx, 0, hz}, {-hx, 0, -hz});
+    // Where the other streets cross this one: along this street, and their half width.
+    std::vector<std::pair<float, float>> crossings;
+    for (const LevelStreet& o : streets) {
+      if (&o == &s) continue;
+      glm::vec2 od = o.to - o.from;
+      float denom = dir.x * od.y - dir.y * od.x;
+      if (std::abs(denom) < 1e-4f) continue;
+      glm::vec2 w = o.from - s.from;
+      float t = (w.x * od.y - w.y * od.x) / denom;         // along this street, m
+      float u = (w.x * dir.y - w.y * dir.x) / denom;       // along the other, 0..1
+      if (u < -0.01f || u > 1.01f || t < -o.width || t > length + o.width) continue;
+      crossings.push_back({t, o.width * 0.5f});
+    }
+    constexpr float kZebra = 3.0f, kGap = 1.5f;  // the crossing's depth, and its gap from the junction
+    auto clear = [&](float a0, float a1) {
+      if (a0 < 1 || a1 > length - 1) return false;
+      for (auto [t, half] : crossings)
+        if (a1 > t - half - kGap - kZebra - 1 && a0 < t + half + kGap + kZebra + 1) return false;
+      return true;
+    };
+    for (float a = 0; a + 3 <= length; a += 6)
+      if (clear(a, a + 3)) paint(a, a + 3, -0.08f, 0.08f, look.roadLine);
+    const float half = s.width * 0.5f;
+    for (auto [t, otherHalf] : crossings)
+      for (float sign : {-1.0f, 1.0f}) {
+        float a0 = t + sign * (otherHalf + kGap), a1 = a0 + sign * kZebra;
+        if (std::min(a0, a1) < 0 || std::max(a0, a1) > length) continue;
+        for (float x = -half + 1.0f; x + 0.5f <= half - 0.8f; x += 1.1f) paint(std::min(a0, a1), std::max(a0, a1), x, x + 0.55f, look.roadLine);
+        // The stop line before the stripes.
+        float stop = a1 + sign * 1.2f;
+        if (stop > 0 && stop < length) paint(std::min(stop, stop + sign * 0.4f), std::max(stop, stop + sign * 0.4f), 0.1f * -sign, sign * (half - 0.8f), look.roadLine);
+      }
   }
-  b.Quad({-hx, h, -hz}, {hx, h, -hz}, {hx, h, hz}, {-hx, h, hz}, Shade(wall, 0.6f), m);
-  // Columns between the windows and a parapet, so the walls do not read as flat stripes.
-  for (float x = -hx; x <= hx + 0.01f; x += w / 4) {
-    b.Box({x - 0.25f, 0, -hz - 0.2f}, {x + 0.25f, h, -hz}, wall);
-    b.Box({x - 0.25f, 0, hz}, {x + 0.25f, h, hz + 0.2f}, wall);
-  }
-  for (float z = -hz; z <= hz + 0.01f; z += d / 3) {
-    b.Box({-hx - 0.2f, 0, z - 0.25f}, {-hx, h, z + 0.25f}, wall);
-    b.Box({hx, 0, z - 0.25f}, {hx + 0.2f, h, z + 0.25f}, wall);
-  }
-  b.Box({-hx * 0.4f, h, -hz * 0.3f}, {hx * 0.1f, h + 1.6f, hz * 0.3f}, {0.55f, 0.56f, 0.58f});
+  return b.Finish(false);
+}
+
+std::shared_ptr<Mesh> SceneryMeshes::StreetLamp() {
+  SceneryMeshBuilder b;
+  const glm::vec3 pole{0.24f, 0.26f, 0.3f}, light{1, 0.95f, 0.75f};
+  b.Frustum({0, 0, 0}, 0.18f, 0.16f, 0.5f, 6, pole);
+  b.Frustum({0, 0.5f, 0}, 0.09f, 0.06f, 5.8f, 6, pole);
+  Beam(b, {0, 6.1f, 0}, {0, 6.35f, -1.6f}, 0.1f, pole);
+  b.Box({-0.22f, 6.05f, -1.95f}, {0.22f, 6.3f, -1.25f}, pole);
+  b.Box({-0.18f, 5.98f, -1.9f}, {0.18f, 6.05f, -1.3f}, light);
   return b.Finish(false);
 }
 

@@ -8,6 +8,10 @@
 
 #include <glm/glm.hpp>
 
+#include <optional>
+#include <vector>
+
+#include "gameplay/level/LevelFile.h"
 #include "gameplay/level/LevelLook.h"
 #include "platform/render/Mesh.h"
 
@@ -27,15 +31,22 @@ class SceneryMeshBuilder {
   // A faceted ball; `roughness` pushes its corners in and out (seeded, so the same every time).
   void Ball(glm::vec3 centre, glm::vec3 radii, int segments, glm::vec3 color, float roughness = 0,
             std::uint32_t seed = 1);
+  // A flat four-cornered face with its own texture coordinates at each corner.
+  void QuadUv(glm::vec3 a, glm::vec3 b, glm::vec3 c, glm::vec3 d, glm::vec2 ua, glm::vec2 ub, glm::vec2 uc,
+              glm::vec2 ud, glm::vec3 color, glm::vec3 inside);
   // Metres per texture repeat for the texture coordinates (projected on the face's plane).
   void SetUvScale(float metres) { uvScale_ = metres; }
+  // Every face added from now on samples this one texel (none: projected again).
+  void SetFixedUv(std::optional<glm::vec2> uv) { fixedUv_ = uv; }
   // The mesh; texture coordinates are dropped unless `textured`.
   std::shared_ptr<Mesh> Finish(bool textured);
 
  private:
   unsigned Vertex(glm::vec3 p, glm::vec3 n, glm::vec3 color);
+  unsigned Vertex(glm::vec3 p, glm::vec3 n, glm::vec3 color, glm::vec2 uv);
   std::shared_ptr<Mesh> mesh_;
   float uvScale_ = 4;
+  std::optional<glm::vec2> fixedUv_;
 };
 
 namespace SceneryMeshes {
@@ -64,9 +75,25 @@ std::shared_ptr<Mesh> Sparkle(glm::vec3 color);
 std::shared_ptr<Mesh> Tree(const LevelLook& look, std::uint32_t seed);
 std::shared_ptr<Mesh> Pine(const LevelLook& look);
 std::shared_ptr<Mesh> Rock(const LevelLook& look, std::uint32_t seed);
+// A tower of seeded size and shape, for LevelTextures::Facade.
 std::shared_ptr<Mesh> Building(const LevelLook& look, std::uint32_t seed);
 std::shared_ptr<Mesh> Cactus(const LevelLook& look);
 std::shared_ptr<Mesh> Flag(glm::vec3 color);
 std::shared_ptr<Mesh> Barrier(const LevelLook& look);   // 6 m along X
 std::shared_ptr<Mesh> CrowdStand(std::uint32_t seed);   // 16 m along X, facing -Z
+std::shared_ptr<Mesh> StreetLamp();                      // its arm reaches 1.6 m towards -Z
+
+// City blocks, centred like the box collider of `size` they dress. A building fills its box
+// (a setback or a penthouse stays inside it) with storeys of windows over a row of shops,
+// awnings, a cornice and a roof with plant or a billboard; `wall` is its colour, `seed` picks
+// its shape. For LevelTextures::Facade.
+std::shared_ptr<Mesh> BuildingBlock(glm::vec3 size, glm::vec3 wall, std::uint32_t seed);
+// Paving within a kerb (a pavement) or within a border of darker stone (a square), for
+// LevelTextures::Paving.
+std::shared_ptr<Mesh> Pavement(glm::vec3 size, glm::vec3 paving, bool square);
+// The paint on the streets: centre dashes between the crossings and a zebra crossing on each
+// side of every crossing street, a little above each street's surface, none under a ramp
+// among `blocks`. Untextured.
+std::shared_ptr<Mesh> StreetMarkings(const std::vector<LevelStreet>& streets, const std::vector<LevelBlock>& blocks,
+                                     const LevelLook& look);
 }  // namespace SceneryMeshes

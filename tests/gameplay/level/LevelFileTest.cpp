@@ -236,15 +236,22 @@ INSTANTIATE_TEST_SUITE_P(Content, ShippedLevel, ::testing::ValuesIn(ShippedRampC
 
 namespace {
 
-// The shipped level files are exactly what the level generator writes, so a change made to the
-// files alone is lost on the next run of the generator.
-TEST(LevelGenerator, ReproducesTheShippedLevelFilesByteForByte) {
+// The shipped level files are exactly what the level generators write (the ramp courses, the
+// jump levels, the special city), so a change made to the files alone is lost on the next run
+// of a generator.
+class LevelGenerator : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(LevelGenerator, ReproducesTheShippedLevelFilesByteForByte) {
   if (std::system("command -v python3 > /dev/null 2>&1") != 0) GTEST_SKIP() << "python3 is not installed";
   const std::filesystem::path script =
-      std::filesystem::path(AIRTIME_TESTS_DIR) / ".." / "tools" / "levelgen" / "make_levels.py";
+      std::filesystem::path(AIRTIME_TESTS_DIR) / ".." / "tools" / "levelgen" / (GetParam() + ".py");
   ASSERT_TRUE(std::filesystem::exists(script)) << script;
   const std::string command = "python3 '" + script.string() + "' --check";
   EXPECT_EQ(std::system(command.c_str()), 0) << "content/levels differs from " << script;
 }
+
+INSTANTIATE_TEST_SUITE_P(Generators, LevelGenerator,
+                         ::testing::Values("make_levels", "make_jump_levels", "make_city_level"),
+                         [](const auto& info) { return info.param; });
 
 }  // namespace
