@@ -116,6 +116,24 @@ TEST_F(PausePanelsTest, ThePadsStartAndThePauseButtonOpenItAndResumeClosesIt) {
   EXPECT_FALSE(panels.ramp->gameObject()->activeSelf());
 }
 
+// Return straight after pausing must not throw the run away: the focus opens on Resume.
+TEST_F(PausePanelsTest, TheFocusOpensOnResumeSoReturnGoesOnPlaying) {
+  PlayFirstLevel();
+  hudtest::Press(KeyCode::Escape);
+  Seconds(0.5f);
+  ASSERT_EQ(GameStateManager::CurrentState(), GameState::Pause);
+  EXPECT_EQ(UiSystem::Focused(), Ramp()->btnResume.get());
+  NavigationSample submit;
+  submit.submit = true;
+  UiSystem::ProcessNavigation(submit);
+  EXPECT_EQ(GameStateManager::CurrentState(), GameState::Play);
+  for (UIAnim* panel : {panels.jump, panels.spCity}) {
+    auto* pause = panel->GetComponent<UIPauseBase>();
+    ASSERT_NE(pause, nullptr);
+    EXPECT_TRUE(pause->btnResume->isDefault) << panel->gameObject()->name();
+  }
+}
+
 TEST_F(PausePanelsTest, LosingFocusWhilePlayingPausesWithThePanelUp) {
   PlayFirstLevel();
   Engine::ApplicationFocus(false);

@@ -12,6 +12,9 @@
 //   press <key> [seconds]   down, and up again after the seconds (default one frame)
 //   hold <key> / release <key>
 //   pad <button> [seconds]  a pad button by SDL's number (0 A, 1 B, 11..14 D-pad)
+//   click <text>            the left mouse button, pressed and let go one frame later, at the
+//                           middle of the top-most visible interface text containing it (waits
+//                           for that text like wait-text)
 //   screenshot <file.png>   window only
 //   timeout <seconds>       the longest any later wait may take (default 60; game time)
 //   quit
@@ -20,6 +23,8 @@
 #include <memory>
 #include <string>
 #include <vector>
+
+#include <glm/glm.hpp>
 
 class InputScript {
  public:
@@ -41,7 +46,7 @@ class InputScript {
   InputScript& operator=(const InputScript&) = delete;
 
   struct Command {
-    enum class Kind { Wait, WaitLog, WaitText, ExpectNoText, Press, Hold, Release, Pad, Screenshot, Timeout, Quit } kind;
+    enum class Kind { Wait, WaitLog, WaitText, ExpectNoText, Press, Hold, Release, Pad, Click, Screenshot, Timeout, Quit } kind;
     std::string text;
     double seconds = 0;
     int code = 0;  // key code or pad button
@@ -49,14 +54,16 @@ class InputScript {
   };
 
  private:
+  enum class Device { Key, Pad, Mouse };
   struct Release {
-    bool pad;
+    Device device;
     int code;
+    glm::vec2 point{0, 0};  // where a mouse button goes up
     double at;
     long long frame;  // the step that pressed it
   };
   bool RunCommand(const Command& c, bool window);  // false while it waits
-  void Send(bool pad, int code, bool down, bool window);
+  void Send(Device device, int code, bool down, bool window, glm::vec2 screen = {0, 0});
   void Fail(const Command& c, const std::string& why);
 
   std::vector<Command> commands_;
