@@ -67,11 +67,20 @@ struct TextPointFinder {
     UiRect r = n.clipped ? n.frame.world.Intersect(n.clip) : n.frame.world;
     if (r.width <= 0 || r.height <= 0) return true;
     point = r.center() * scale;
+    object = n.object;
     found = true;
     return true;
   }
   void Leave(const UiNode&) {}
+  GameObject* object = nullptr;
 };
+
+// The button (or other widget) a text sits on, if any.
+Selectable* SelectableOf(GameObject* go) {
+  for (Transform* t = go ? &go->transform() : nullptr; t; t = t->parent())
+    if (auto* s = t->gameObject()->GetComponent<Selectable>()) return s;
+  return nullptr;
+}
 
 bool VisibleTextPoint(const std::string& wanted, glm::vec2& point) {
   UiSystem::UpdateLayout();
@@ -80,6 +89,10 @@ bool VisibleTextPoint(const std::string& wanted, glm::vec2& point) {
     TextPointFinder finder{wanted, (*it)->ScaleFactor() > 0 ? (*it)->ScaleFactor() : 1.0f};
     uiwalk::WalkCanvas(**it, finder);
     if (finder.found) {
+      // A text on a widget counts only once a press there would reach that widget: a loading
+      // screen or an ad over it takes the press as it would a person's.
+      Selectable* target = SelectableOf(finder.object);
+      if (target && UiSystem::SelectableAt(finder.point) != target) return false;
       point = finder.point;
       return true;
     }
@@ -151,8 +164,8 @@ bool InputScript::Parse(const std::string& text, std::string& error) {
       std::string rest;
       return !(in >> rest);
     };
-    if (word == "wait" || word == "timeout") {
-      c.kind = word == "wait" ? K::Wait : K::Timeout;
+    if (word == "wait" || word == "wait-play" || word == "timeout") {
+      c.kind = word == "wait" ? K::Wait : word == "wait-play" ? K::WaitPlay : K::Timeout;
       if (!readSeconds(c.seconds, false)) return bad(word + " needs seconds");
     } else if (word == "wait-log" || word == "wait-text" || word == "expect-no-text" || word == "screenshot") {
       c.kind = word == "wait-log"         ? K::WaitLog
@@ -213,13 +226,17 @@ void InputScript::Fail(const Command& c, const std::string& why) {
   // What was there instead tells the reader where the run went.
   std::string shown;
   for (const std::string& t : UiSystem::VisibleTexts()) shown += (shown.empty() ? "" : " | ") + t;
-  Log::Info("input script: on screen: " + shown);
+  Selectable* focus = UiSystem::Focused();
+  Log::Info("input script: on screen: " + shown + "; focus on " + (focus ? focus->gameObject()->name() : "nothing"));
 }
 
 bool InputScript::RunCommand(const Command& c, bool window) {
   using K = Command::Kind;
   double now = Time::unscaledTime();
-  if (stepStarted_ < 0) stepStarted_ = now;
+  if (stepStarted_ < 0) {
+    stepStarted_ = now;
+    stepStartedPlay_ = Time::time();
+  }
   double waited = now - stepStarted_;
   auto waitFor = [&](bool met, const std::string& what) {
     if (met) return true;
@@ -228,6 +245,8 @@ bool InputScript::RunCommand(const Command& c, bool window) {
   };
   switch (c.kind) {
     case K::Wait: return waited >= c.seconds;
+    case K::WaitPlay:
+      return waitFor(Time::time() - stepStartedPlay_ >= c.seconds, std::to_string(c.seconds) + " s of play");
     case K::Timeout: timeout_ = c.seconds; return true;
     case K::WaitLog: return waitFor(log_->Find(c.text), "log line \"" + c.text + "\"");
     case K::WaitText: {

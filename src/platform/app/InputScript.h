@@ -6,6 +6,8 @@
 //
 // One command per line ('#' starts a comment); waits end the step only when met, in order:
 //   wait <seconds>          unscaled game time
+//   wait-play <seconds>     scaled game time, which stands still while the game is paused or
+//                           a full-screen ad covers it
 //   wait-log <text>         a log line containing the text, after the last one matched
 //   wait-text <text>        a visible interface text containing it
 //   expect-no-text <text>   fails at once if a visible interface text contains it
@@ -14,7 +16,7 @@
 //   pad <button> [seconds]  a pad button by SDL's number (0 A, 1 B, 11..14 D-pad)
 //   click <text>            the left mouse button, pressed and let go one frame later, at the
 //                           middle of the top-most visible interface text containing it (waits
-//                           for that text like wait-text)
+//                           for that text like wait-text, and until nothing covers it)
 //   screenshot <file.png>   window only
 //   timeout <seconds>       the longest any later wait may take (default 60; game time)
 //   quit
@@ -46,7 +48,7 @@ class InputScript {
   InputScript& operator=(const InputScript&) = delete;
 
   struct Command {
-    enum class Kind { Wait, WaitLog, WaitText, ExpectNoText, Press, Hold, Release, Pad, Click, Screenshot, Timeout, Quit } kind;
+    enum class Kind { Wait, WaitPlay, WaitLog, WaitText, ExpectNoText, Press, Hold, Release, Pad, Click, Screenshot, Timeout, Quit } kind;
     std::string text;
     double seconds = 0;
     int code = 0;  // key code or pad button
@@ -70,6 +72,7 @@ class InputScript {
   std::size_t next_ = 0;
   long long frame_ = 0;
   double stepStarted_ = -1;
+  double stepStartedPlay_ = -1;  // the same step's start in scaled time
   double timeout_ = 60;
   std::vector<Release> pendingReleases_;
   std::string failure_;
