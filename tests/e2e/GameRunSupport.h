@@ -71,3 +71,19 @@ wait-text Language
 wait 0.5
 press Escape
 )";
+
+// From the driver choice's Play: the driver (first slot) walks forward, then across to the car of
+// the first slot, and gets in with E.
+inline const std::string kWalkToTheCarAndGetIn = R"(
+wait-log Ready --> Play
+wait 0.5
+hold W
+wait 1.6
+release W
+hold A
+wait 2
+release A
+wait 0.3
+press E 0.2
+wait 1
+)";

@@ -28,18 +28,7 @@ press Return
 wait-log OnSceneLoaded: JUMP_LV0
 wait 2
 press Return
-wait-log Ready --> Play
-wait 0.5
-hold W
-wait 1.6
-release W
-hold A
-wait 2
-release A
-wait 0.3
-press E 0.2
-wait 1
-)" + runUp + R"(
+)" + kWalkToTheCarAndGetIn + R"()" + runUp + R"(
 wait-log Play --> WaitComplete
 release W
 release LeftShift

@@ -43,18 +43,7 @@ wait-log OnSceneLoaded: SS0_LV0
 wait 2
 screenshot {dir}/driver-choice.png
 press Return
-wait-log Ready --> Play
-wait 0.5
-hold W
-wait 1.6
-release W
-hold A
-wait 2
-release A
-wait 0.3
-press E 0.2
-wait 1
-hold W
+)" + kWalkToTheCarAndGetIn + R"(hold W
 wait 4
 screenshot {dir}/driving.png
 wait-log Play --> WaitComplete

@@ -185,10 +185,11 @@ bool InputScript::Parse(const std::string& text, std::string& error) {
       c.kind = K::Pad;
       if (!(in >> c.code) || c.code < 0 || c.code > 31) return bad("pad needs a button number 0..31");
       if (!readSeconds(c.seconds, true)) return bad("pad needs seconds >= 0");
-    } else if (word == "click") {
-      c.kind = K::Click;
+    } else if (word == "click" || word == "click-if") {
+      c.kind = word == "click" ? K::Click : K::ClickIf;
+      if (c.kind == K::ClickIf && !readSeconds(c.seconds, false)) return bad("click-if needs seconds, then a text");
       c.text = Rest(in);
-      if (c.text.empty()) return bad("click needs a text");
+      if (c.text.empty()) return bad(word + " needs a text");
     } else if (word == "quit") {
       c.kind = K::Quit;
     } else {
@@ -269,9 +270,12 @@ bool InputScript::RunCommand(const Command& c, bool window) {
       pendingReleases_.push_back({device, c.code, {0, 0}, now + c.seconds, frame_});
       return true;
     }
-    case K::Click: {
+    case K::Click:
+    case K::ClickIf: {
       glm::vec2 point;
-      if (!waitFor(VisibleTextPoint(c.text, point), "text \"" + c.text + "\" to click")) return false;
+      bool there = VisibleTextPoint(c.text, point);
+      if (c.kind == K::ClickIf && !there) return waited >= c.seconds;
+      if (!waitFor(there, "text \"" + c.text + "\" to click")) return false;
       Log::Info("input script: click \"" + c.text + "\" at " + std::to_string(static_cast<int>(point.x)) + "," +
                 std::to_string(static_cast<int>(point.y)));
       Send(Device::Mouse, 0, true, window, point);
@@ -312,6 +316,7 @@ void InputScript::Step(bool window) {
     ++next_;
     stepStarted_ = -1;
     if (c.kind == Command::Kind::Press || c.kind == Command::Kind::Pad || c.kind == Command::Kind::Click ||
+        c.kind == Command::Kind::ClickIf ||
         c.kind == Command::Kind::Hold || c.kind == Command::Kind::Release)
       return;
   }

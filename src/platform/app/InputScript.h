@@ -17,6 +17,8 @@
 //   click <text>            the left mouse button, pressed and let go one frame later, at the
 //                           middle of the top-most visible interface text containing it (waits
 //                           for that text like wait-text, and until nothing covers it)
+//   click-if <seconds> <text>  the same if that text comes up within the seconds; else goes on
+//                           (an ad that pacing may or may not show)
 //   screenshot <file.png>   window only
 //   timeout <seconds>       the longest any later wait may take (default 60; game time)
 //   quit
@@ -48,7 +50,7 @@ class InputScript {
   InputScript& operator=(const InputScript&) = delete;
 
   struct Command {
-    enum class Kind { Wait, WaitPlay, WaitLog, WaitText, ExpectNoText, Press, Hold, Release, Pad, Click, Screenshot, Timeout, Quit } kind;
+    enum class Kind { Wait, WaitPlay, WaitLog, WaitText, ExpectNoText, Press, Hold, Release, Pad, Click, ClickIf, Screenshot, Timeout, Quit } kind;
     std::string text;
     double seconds = 0;
     int code = 0;  // key code or pad button
