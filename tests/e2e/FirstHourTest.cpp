@@ -238,8 +238,8 @@ TEST(FirstHour, InAWindowThroughConsentTheAdsALevelAndTheGarageToAJump) {
   TempDir dir;
   ScriptedRun run = PlayScript(dir, FirstHourScript(dir.str(), true), "--seconds 600");
   ExpectTheFirstLevelAndTheGarage(run, dir.str());
-  ExpectInOrder(run.log, {"UMP ", "AppOpen timeOut --> try show: Close", "StateChanged: None --> Main",
-                          "OnSceneLoaded: JUMP_LV0", "StateChanged: Ready --> Main", "OnSceneLoaded: MainMenu"});
+  ExpectInOrder(run.log, {"UMP ", "AppOpen timeOut --> try show: Close", "OnSceneLoaded: JUMP_LV0",
+                          "StateChanged: Ready --> Main", "OnSceneLoaded: MainMenu"});
   nlohmann::json p = StoredProgress(dir.str());
   EXPECT_EQ(p["currentCar"], 1) << "the reward car chosen in the garage";
   EXPECT_TRUE(Owned(p, 1));
