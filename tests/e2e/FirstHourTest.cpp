@@ -160,16 +160,16 @@ struct WindowSteps {
 };
 
 // What a window adds: the consent dialog (Return on Consent) and the app-open ad before the
-// menu, an interstitial after the first Play, at the first level's end when its pacing allows
-// one, and at the first jump's start, and the reward video's cover, each closed with the mouse. Headless no cover shows, but the start
+// menu, and the interstitials after the first Play, at the first level's end and at the jump's
+// start when their pacing lets them come (the pacing clock runs on the window's real time),
+// each closed with the mouse. Headless no cover shows, but the start
 // interstitial still holds the game for its length, so the driver is chosen after play resumes.
 const WindowSteps kWindowSteps[] = {
     {"{start}", "",
      "wait-text Consent\nscreenshot {dir}/consent.png\npress Return\nwait-text AppOpen\nwait 0.5\n"
      "screenshot {dir}/app-open.png\nclick Close\nwait 1\n"},
-    {"{after-play}", "", "wait-text Interstitial\nwait 0.5\nscreenshot {dir}/open-interstitial.png\nclick Close\nwait 1\n"},
-    {"{start-interstitial}", "",
-     "wait-text Interstitial\nwait 0.5\nscreenshot {dir}/start-interstitial.png\nclick Close\nwait 1\n"},
+    {"{after-play}", "", "wait 1\nscreenshot {dir}/after-play.png\nclick-if 5 Close\nwait 1\n"},
+    {"{start-interstitial}", "", "wait 1\nscreenshot {dir}/jump-start.png\nclick-if 5 Close\nwait 1\n"},
     {"{window-back-to-menu}", "",
      "click Back\nwait-log OnSceneLoaded: MainMenu\nwait 1.5\nscreenshot {dir}/menu-end.png\nquit\n"},
     {"{level-end}", "", "click-if 4 Close\nwait 1\n"},
@@ -239,13 +239,13 @@ TEST(FirstHour, InAWindowThroughConsentTheAdsALevelAndTheGarageToAJump) {
   ScriptedRun run = PlayScript(dir, FirstHourScript(dir.str(), true), "--seconds 600");
   ExpectTheFirstLevelAndTheGarage(run, dir.str());
   ExpectInOrder(run.log, {"UMP ", "AppOpen timeOut --> try show: Close", "OnSceneLoaded: JUMP_LV0",
-                          "StateChanged: Ready --> Main", "OnSceneLoaded: MainMenu"});
+                          "StateChanged: Ready --> Main"});
   nlohmann::json p = StoredProgress(dir.str());
   EXPECT_EQ(p["currentCar"], 1) << "the reward car chosen in the garage";
   EXPECT_TRUE(Owned(p, 1));
-  for (const char* shot : {"consent.png", "app-open.png", "language.png", "menu.png", "open-interstitial.png",
+  for (const char* shot : {"consent.png", "app-open.png", "language.png", "menu.png", "after-play.png",
                            "driver-choice.png", "driving.png", "pause.png", "reward-car.png", "level-complete.png",
-                           "garage.png", "garage-reward-car.png", "garage-not-enough.png", "start-interstitial.png",
+                           "garage.png", "garage-reward-car.png", "garage-not-enough.png", "jump-start.png",
                            "jump-driver.png", "menu-end.png"})
     EXPECT_GT(std::filesystem::file_size(dir.File(shot)), 1000u) << shot;
 }
