@@ -47,6 +47,8 @@ Kind* MakePanel(UiParent parent, const std::string& name, Image*& card) {
                                             UiTheme::kSecondary);
   pause->btnResume = UiBuilder::MakeButton(card, "ButtonResume", Tr("PAUSE_RESUME"),
                                            {UiAnchor::Bottom, {button.x + UiTheme::kGap * 1.5f, y}, button}, UiTheme::kAccent);
+  // Return straight after pausing goes on playing; Esc and B resume too.
+  pause->btnResume->isDefault = true;
   pause->btnResume->isCancel = true;
   UiBuilder::LabelOf(pause->btnResume.get())->color = UiTheme::kTextOnAccent;
   // The settings open in place of the panel; their Back brings it back.

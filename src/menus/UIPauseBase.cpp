@@ -33,7 +33,10 @@ void UIPauseBase::OnEnable() {
   if (GameStateManager::CurrentState() == GameState::Pause) Subscribe(true);
 }
 
-void UIPauseBase::OnDisable() { Subscribe(false); }
+void UIPauseBase::OnDisable() {
+  resumePending_ = false;
+  Subscribe(false);
+}
 
 void UIPauseBase::Subscribe(bool on) {
   if (on == subscribed_) return;
@@ -44,7 +47,7 @@ void UIPauseBase::Subscribe(bool on) {
     void (UIPauseBase::*handler)();
   };
   for (Binding b : {Binding{btnHome, homeToken_, &UIPauseBase::ListenerHome},
-                    Binding{btnResume, resumeToken_, &UIPauseBase::ListenerResume},
+                    Binding{btnResume, resumeToken_, &UIPauseBase::ResumeWhenSubmitIsSpent},
                     Binding{btnRestart, restartToken_, &UIPauseBase::ListenerRestart}}) {
     Button* button = b.button.get();
     if (!button) continue;
@@ -60,8 +63,20 @@ void UIPauseBase::Subscribe(bool on) {
 
 void UIPauseBase::Update() {
   if (!subscribed_ || GameStateManager::CurrentState() != GameState::Pause) return;
+  if (resumePending_ && !Input::GetButtonDown("Submit")) {
+    resumePending_ = false;
+    ListenerResume();
+    return;
+  }
   if (static_cast<long long>(Time::frameCount()) == enabledFrame_) return;
   if (Input::GetButtonDown("Pause")) ListenerResume();
+}
+
+void UIPauseBase::ResumeWhenSubmitIsSpent() {
+  // The press reached the button before the frame ran; resuming now would let the same press
+  // work the HUD's get-in or get-out button in that frame.
+  if (Input::GetButtonDown("Submit")) resumePending_ = true;
+  else ListenerResume();
 }
 
 void UIPauseBase::HidePanel() {

@@ -4,7 +4,9 @@
 //
 //   Resume   state Play (the mode manager restores the time) and the panel hides. Esc and the
 //            pad's Start do the same while the panel is up (not in the frame it opened, so the
-//            key that paused does not also resume); Resume is the panel's cancel button.
+//            key that paused does not also resume); Resume is the panel's cancel button and
+//            where the focus opens. Return or pad A on it resumes once that press is spent, so
+//            it does not also press the HUD's buttons.
 //   Home     time back to 1, the panel hides, the player's car stops, and the loading screen
 //            (value 1) brings in the main menu.
 //   Restart  state Restart, the panel hides, time back to 1, the car stops; then the mode's own
@@ -41,6 +43,8 @@ class UIPauseBase : public Component {
 
  private:
   void Subscribe(bool on);
+  void ResumeWhenSubmitIsSpent();
+  bool resumePending_ = false;
   int homeToken_ = 0, resumeToken_ = 0, restartToken_ = 0;
   bool subscribed_ = false;
   long long enabledFrame_ = -1;

@@ -17,6 +17,7 @@
 #include "ads/AdsManager.h"
 #include "ads/consent/ATTHelper.h"
 #include "ads/consent/UMP.h"
+#include "platform/sim/ConsentService.h"
 #include "ads/ui/AdsToast.h"
 #include "data/DataManager.h"
 #include "data/FirebaseRemote.h"
@@ -350,7 +351,7 @@ Routine AdsSplash::DOLoadSequence() {
   Log::Info(TAG + "Checking UMP...");
   Toast(std::string("\"We\"") + " asks for your consent to improve the best experience!", 0.30f, 0.5f, true);
   co_await WaitForSecondsRealtime(waitForSeconds);
-  co_await UMP::DOGatherConsent(&AdsSplash::DOStartAdmob, false);
+  co_await DOGatherConsentOrGoOn();
 
   if (UMP::CanRequestAds() && !DataManager::InReview()) {
     config = DataManager::GameConfig();
@@ -365,6 +366,21 @@ Routine AdsSplash::DOLoadSequence() {
     if (startSceneFailed_) co_return;
   }
   co_await DOShowAppOpenAndFinish();
+}
+
+// The consent gathering runs on its own; a service that never answers would hold the splash for
+// good, so the start goes on without ads after kConsentWaitSeconds (not counting the time a
+// consent dialog waits for the player). An answer that comes later still starts the ad network.
+Routine AdsSplash::DOGatherConsentOrGoOn() {
+  RoutineHandle gathering = StartCoroutine(UMP::DOGatherConsent(&AdsSplash::DOStartAdmob, false));
+  double waited = 0;
+  while (gathering.IsRunning() && waited < kConsentWaitSeconds) {
+    co_await NextFrame();
+    if (!ConsentService::IsDialogShowing()) waited += Time::unscaledDeltaTime();
+  }
+  if (gathering.IsRunning())
+    Log::Warning(TAG + "consent has not answered in " + std::to_string(static_cast<int>(kConsentWaitSeconds)) +
+                 " s: the game goes on without ads until it does");
 }
 
 Routine AdsSplash::DOLoadGameScenes() {

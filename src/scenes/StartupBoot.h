@@ -80,6 +80,9 @@ class AdsSplash : public Component {
  private:
   Routine DOLoadSequence();
   Routine DOLoadGameScenes();
+  Routine DOGatherConsentOrGoOn();
+  // How long the start waits for the consent service (time a consent dialog is up not counted).
+  static constexpr double kConsentWaitSeconds = 20;
   Routine DOLoadStartScene(int buildIndex, LoadSceneMode mode);
   // A start scene that cannot load stops the game with the reason (exit code 1).
   void StartSceneFailed(int buildIndex, const std::string& why);

@@ -14,7 +14,6 @@
 
 namespace {
 
-void WriteFile(const std::string& path, const std::string& text) { std::ofstream(path) << text; }
 
 std::string ShortRuns(TempDir& dir) {
   std::string services = dir.File("services.json");

@@ -18,21 +18,8 @@
 
 namespace {
 
-void WriteFile(const std::string& path, const std::string& text) { std::ofstream(path) << text; }
 
-void ExpectInOrder(const std::string& text, const std::vector<std::string>& expected) {
-  std::size_t at = 0;
-  for (const std::string& line : expected) {
-    std::size_t found = text.find(line, at);
-    ASSERT_NE(found, std::string::npos) << "\"" << line << "\" missing or out of order in:\n" << text;
-    at = found + line.size();
-  }
-}
 
-std::string Replaced(std::string text, const std::string& what, const std::string& with) {
-  for (std::size_t at = 0; (at = text.find(what, at)) != std::string::npos; at += with.size()) text.replace(at, what.size(), with);
-  return text;
-}
 
 // A player who has saved up 7000 coins: a first short run makes the progress record, then the
 // coins are put in it.
@@ -236,16 +223,13 @@ const std::vector<std::string> kGarageStory = {
 TEST(GarageByKeyboard, HeadlessBuyPaintWheelsDriverAndAllKeptAfterARestart) {
   TempDir dir;
   StartWithCoins(dir.str(), 7000);
-  std::string script = dir.File("keys.txt"), log = dir.File("run.log");
   // Headless the network plays each video to its end. A video closed early is shown by a
   // separate short run whose network cuts every video short.
-  ProcessResult early;
   {
     TempDir closing;
     StartWithCoins(closing.str(), 0);
     WriteFile(closing.File("services.json"), R"({"ads":{"showPolicy":"CloseEarly","closeEarlySeconds":1}})");
-    std::string s = closing.File("keys.txt"), l = closing.File("run.log");
-    WriteFile(s, R"(timeout 60
+    ScriptedRun early = PlayScript(closing, R"(timeout 60
 wait-log OnSceneLoaded: MainMenu
 wait 2
 press Up
@@ -260,22 +244,19 @@ press Return
 wait-log [Garage] The video was not watched to the end, so it does not count.
 wait 0.5
 quit
-)");
-    early = RunAirtime("--headless --seconds 120 --quiet --data-dir " + closing.str() + " --input-script " + s +
-                       " --log-file " + l);
-    ASSERT_EQ(early.exitCode, 0) << early.output << ReadFile(l);
+)",
+                                   "--headless --seconds 120");
+    ASSERT_EQ(early.result.exitCode, 0) << early.result.output << early.log;
     nlohmann::json p = StoredProgress(closing.str());
     for (const auto& c : p["cars"]) EXPECT_NE(c["id"], 3) << "a video closed early counts for nothing";
   }
   // The main run: every video plays to its end, so the early close is not in it.
-  WriteFile(script, "timeout 60\n" + Script(dir.str(), "", "", ""));
-  ProcessResult r = RunAirtime("--headless --seconds 400 --quiet --data-dir " + dir.str() + " --input-script " +
-                               script + " --log-file " + log);
-  ASSERT_EQ(r.exitCode, 0) << r.output << ReadFile(log);
+  ScriptedRun run = PlayScript(dir, "timeout 60\n" + Script(dir.str(), "", "", ""), "--headless --seconds 400");
+  ASSERT_EQ(run.result.exitCode, 0) << run.result.output << run.log;
   std::vector<std::string> story = kGarageStory;
   story.erase(story.begin() + 2);  // no early close in this run
-  ExpectInOrder(ReadFile(log), story);
-  EXPECT_EQ(ReadFile(log).find("[Autopilot]"), std::string::npos) << "no bot took part";
+  ExpectInOrder(run.log, story);
+  EXPECT_EQ(run.log.find("[Autopilot]"), std::string::npos) << "no bot took part";
   ExpectEverythingKept(dir.str());
 }
 
@@ -283,19 +264,19 @@ TEST(GarageByKeyboard, InAWindowWithTheTestAdsAndAllKeptAfterARestart) {
   if (!DisplayTestsWanted()) GTEST_SKIP() << "set AIRTIME_DISPLAY_TESTS=1 with a DISPLAY to open a window";
   TempDir dir;
   StartWithCoins(dir.str(), 7000);
-  std::string script = dir.File("keys.txt"), log = dir.File("run.log");
   // In a window the test ad covers the game with a close button (Esc): closed at once it does
   // not pay; left to its end (its countdown) and then closed it does.
   const std::string closedEarly =
       "wait-text Reward in\nwait 0.3\npress Escape\nwait-log [Garage] The video was not watched\nwait 0.5\n"
       "wait 3\npress Return\npress Return\n";
   const std::string watched = "wait-text Reward earned\nwait 0.3\npress Escape\n";
-  WriteFile(script, "timeout 90\nwait-text AppOpen\nwait 0.5\npress Escape\n" +
-                        Script(dir.str(), closedEarly, watched, "wait-text Interstitial\nwait 0.5\npress Escape\nwait 1\n"));
-  ProcessResult r = RunAirtime("--seconds 500 --quiet --data-dir " + dir.str() + " --input-script " + script +
-                               " --log-file " + log);
-  ASSERT_EQ(r.exitCode, 0) << r.output << ReadFile(log);
-  ExpectInOrder(ReadFile(log), kGarageStory);
+  ScriptedRun run = PlayScript(
+      dir,
+      "timeout 90\nwait-text AppOpen\nwait 0.5\npress Escape\n" +
+          Script(dir.str(), closedEarly, watched, "wait-text Interstitial\nwait 0.5\npress Escape\nwait 1\n"),
+      "--seconds 500");
+  ASSERT_EQ(run.result.exitCode, 0) << run.result.output << run.log;
+  ExpectInOrder(run.log, kGarageStory);
   ExpectEverythingKept(dir.str());
   for (const char* shot : {"garage.png", "video-car.png", "customise.png", "paint-preview.png", "wheels.png", "driver.png", "menu.png", "level.png"})
     EXPECT_GT(std::filesystem::file_size(dir.File(shot)), 1000u) << shot;
@@ -305,8 +286,7 @@ TEST(GarageByKeyboard, InAWindowWithTheTestAdsAndAllKeptAfterARestart) {
 TEST(GarageByPad, BuysACarAndGoesBackWithThePad) {
   TempDir dir;
   StartWithCoins(dir.str(), 6000);
-  std::string script = dir.File("pad.txt"), log = dir.File("run.log");
-  WriteFile(script, R"(timeout 60
+  ScriptedRun run = PlayScript(dir, R"(timeout 60
 wait-log OnSceneLoaded: MainMenu
 wait 2
 pad 11
@@ -326,10 +306,9 @@ pad 1
 wait-log [Garage] camera view Default
 wait 1
 quit
-)");
-  ProcessResult r = RunAirtime("--headless --seconds 120 --quiet --data-dir " + dir.str() + " --input-script " + script +
-                               " --log-file " + log);
-  ASSERT_EQ(r.exitCode, 0) << r.output << ReadFile(log);
+)",
+                               "--headless --seconds 120", "pad");
+  ASSERT_EQ(run.result.exitCode, 0) << run.result.output << run.log;
   nlohmann::json p = StoredProgress(dir.str());
   EXPECT_EQ(p["coin"], 0);
   EXPECT_EQ(p["currentCar"], 2);

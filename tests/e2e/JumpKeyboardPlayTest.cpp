@@ -16,11 +16,7 @@
 namespace {
 
 std::string JumpByKeyboard(const std::string& runUp) {
-  return R"(timeout 200
-wait-log OnSceneLoaded: MainMenu
-wait-text Language
-wait 0.5
-press Escape
+  return "timeout 200\n" + kCloseFirstLanguageChoice + R"(
 wait 1
 press Return
 wait 1.5
@@ -32,18 +28,7 @@ press Return
 wait-log OnSceneLoaded: JUMP_LV0
 wait 2
 press Return
-wait-log Ready --> Play
-wait 0.5
-hold W
-wait 1.6
-release W
-hold A
-wait 2
-release A
-wait 0.3
-press E 0.2
-wait 1
-)" + runUp + R"(
+)" + kWalkToTheCarAndGetIn + R"()" + runUp + R"(
 wait-log Play --> WaitComplete
 release W
 release LeftShift
@@ -65,12 +50,9 @@ class JumpKeyboardPlay : public ::testing::TestWithParam<KeysCase> {};
 
 TEST_P(JumpKeyboardPlay, TheKeysReachTheirBandAndTheRecordHoldsWhatTheScreenPaid) {
   TempDir dir;
-  std::string script = dir.File("keys.txt"), log = dir.File("run.log");
-  std::ofstream(script) << JumpByKeyboard(GetParam().runUp);
-  ProcessResult r = RunAirtime("--headless --seconds 300 --quiet --data-dir " + dir.str() + " --input-script " + script +
-                               " --log-file " + log);
-  ASSERT_EQ(r.exitCode, 0) << r.output << ReadFile(log);
-  std::string text = ReadFile(log);
+  ScriptedRun run = PlayScript(dir, JumpByKeyboard(GetParam().runUp), "--headless --seconds 300");
+  ASSERT_EQ(run.result.exitCode, 0) << run.result.output << run.log;
+  const std::string& text = run.log;
   EXPECT_EQ(text.find("[JumpAutopilot]"), std::string::npos) << "no bot took part";
   std::smatch credited;
   ASSERT_TRUE(std::regex_search(text, credited, std::regex("jump reward credited: ([0-9]+) \\(([A-Za-z]+)\\)"))) << text;

@@ -18,18 +18,8 @@
 
 namespace {
 
-void WriteFile(const std::string& path, const std::string& text) { std::ofstream(path) << text; }
 
 
-// Each text must appear after the one before it.
-void ExpectInOrder(const std::string& text, const std::vector<std::string>& expected) {
-  std::size_t at = 0;
-  for (const std::string& line : expected) {
-    std::size_t found = text.find(line, at);
-    ASSERT_NE(found, std::string::npos) << "\"" << line << "\" missing or out of order in:\n" << text;
-    at = found + line.size();
-  }
-}
 
 
 // From the menu to the menu again. The first start's language choice is closed with Esc, keeping
@@ -40,11 +30,7 @@ void ExpectInOrder(const std::string& text, const std::vector<std::string>& expe
 // interstitial in a window, the new-car popup of the first finish, and on the level complete
 // screen (once its rewards have counted up) it goes Home. In a window the first Play
 // also brings the open interstitial, whose Close takes Esc ({after-play}).
-const std::string kLevelByKeyboard = R"(
-wait-log OnSceneLoaded: MainMenu
-wait-text Language
-wait 0.5
-press Escape
+const std::string kLevelByKeyboard = kCloseFirstLanguageChoice + R"(
 wait 1.5
 press Return
 {after-play}wait 1.5
@@ -57,18 +43,7 @@ wait-log OnSceneLoaded: SS0_LV0
 wait 2
 screenshot {dir}/driver-choice.png
 press Return
-wait-log Ready --> Play
-wait 0.5
-hold W
-wait 1.6
-release W
-hold A
-wait 2
-release A
-wait 0.3
-press E 0.2
-wait 1
-hold W
+)" + kWalkToTheCarAndGetIn + R"(hold W
 wait 4
 screenshot {dir}/driving.png
 wait-log Play --> WaitComplete
@@ -89,10 +64,6 @@ screenshot {dir}/back-in-menu.png
 quit
 )";
 
-std::string Replaced(std::string text, const std::string& what, const std::string& with) {
-  for (std::size_t at = 0; (at = text.find(what, at)) != std::string::npos; at += with.size()) text.replace(at, what.size(), with);
-  return text;
-}
 
 std::string WithDir(const std::string& script, const std::string& dir, const std::string& afterPlay = "") {
   return Replaced(Replaced(script, "{dir}", dir), "{after-play}", afterPlay);
@@ -110,21 +81,17 @@ void ExpectPlayedToTheMenu(const std::string& log, const std::string& dataDir) {
 
 TEST(KeyboardPlay, HeadlessFromTheMenuThroughALevelAndBack) {
   TempDir dir;
-  std::string script = dir.File("keys.txt"), log = dir.File("run.log");
-  WriteFile(script, "timeout 120\n" + WithDir(kLevelByKeyboard, dir.str()));
-  ProcessResult r = RunAirtime("--headless --seconds 400 --quiet --data-dir " + dir.str() + " --input-script " +
-                               script + " --log-file " + log);
-  ASSERT_EQ(r.exitCode, 0) << r.output << ReadFile(log);
-  ExpectPlayedToTheMenu(ReadFile(log), dir.str());
+  ScriptedRun run = PlayScript(dir, "timeout 120\n" + WithDir(kLevelByKeyboard, dir.str()), "--headless --seconds 400");
+  ASSERT_EQ(run.result.exitCode, 0) << run.result.output << run.log;
+  ExpectPlayedToTheMenu(run.log, dir.str());
 }
 
 TEST(KeyboardPlay, InAWindowThroughConsentAndTheTestAdToALevelAndBack) {
   if (!DisplayTestsWanted()) GTEST_SKIP() << "set AIRTIME_DISPLAY_TESTS=1 with a DISPLAY to open a window";
   TempDir dir;
-  std::string script = dir.File("keys.txt"), log = dir.File("run.log");
   // The consent dialog takes Return on its first button (Consent); the app-open test ad's Close
   // takes Esc.
-  WriteFile(script, WithDir(R"(
+  ScriptedRun run = PlayScript(dir, WithDir(R"(
 timeout 120
 wait-text Consent
 screenshot {dir}/consent.png
@@ -136,11 +103,10 @@ press Escape
 wait 1
 )",
                             dir.str()) +
-                        WithDir(kLevelByKeyboard, dir.str(), "wait-text Interstitial\nwait 0.5\npress Escape\nwait 1\n"));
-  ProcessResult r = RunAirtime("--seconds 400 --quiet --data-dir " + dir.str() + " --input-script " + script +
-                               " --log-file " + log);
-  ASSERT_EQ(r.exitCode, 0) << r.output << ReadFile(log);
-  std::string text = ReadFile(log);
+                        WithDir(kLevelByKeyboard, dir.str(), "wait-text Interstitial\nwait 0.5\npress Escape\nwait 1\n"),
+                               "--seconds 400");
+  ASSERT_EQ(run.result.exitCode, 0) << run.result.output << run.log;
+  const std::string& text = run.log;
   ExpectInOrder(text, {"UMP ", "AppOpen timeOut --> try show: Close", "StateChanged: Ready --> Play"});
   ExpectPlayedToTheMenu(text, dir.str());
   for (const char* shot :

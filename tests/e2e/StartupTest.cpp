@@ -218,6 +218,21 @@ TEST_F(StartupTest, WithoutConsentNoOpenAdIsLoaded) {
   EXPECT_NE(SceneManager::GetSceneByName("Interface"), nullptr) << "the scenes still load";
 }
 
+// A consent service that never answers used to hold the splash for good. The game goes on
+// without ads after a while; an answer that comes later still starts the ad network.
+TEST_F(StartupTest, ConsentThatNeverAnswersDoesNotHoldTheSplash) {
+  ConsentSettings consent = ConsentService::settings();
+  consent.formPolicy = "NoAnswer";
+  ConsentService::SetSettings(consent);
+  SmallBuildList();
+  LogCapture log;
+  SceneManager::LoadSceneAsync(0);
+  ASSERT_TRUE(FramesUntil([] { return !AdsSplash::IsShowing; }, 60 * 60)) << "the splash waited for good";
+  EXPECT_NE(SceneManager::GetSceneByName("Interface"), nullptr) << "the scenes load";
+  EXPECT_EQ(Splash() ? Splash()->LoadAttempts() : 0, 0) << "no ad is asked for without consent";
+  EXPECT_TRUE(log.Contains("consent has not answered")) << "the wait says why it ended";
+}
+
 // A start scene that cannot load used to leave the splash waiting for good, silent.
 TEST_F(StartupTest, MissingStartSceneStopsTheGameWithTheReason) {
   SceneManager::SetBuildScene(0, "Splash", [](Scene&) {

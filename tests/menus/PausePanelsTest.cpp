@@ -116,6 +116,48 @@ TEST_F(PausePanelsTest, ThePadsStartAndThePauseButtonOpenItAndResumeClosesIt) {
   EXPECT_FALSE(panels.ramp->gameObject()->activeSelf());
 }
 
+// Return straight after pausing must not throw the run away: the focus opens on Resume.
+TEST_F(PausePanelsTest, TheFocusOpensOnResumeSoReturnGoesOnPlaying) {
+  PlayFirstLevel();
+  hudtest::Press(KeyCode::Escape);
+  Seconds(0.5f);
+  ASSERT_EQ(GameStateManager::CurrentState(), GameState::Pause);
+  EXPECT_EQ(UiSystem::Focused(), Ramp()->btnResume.get());
+  NavigationSample submit;
+  submit.submit = true;
+  UiSystem::ProcessNavigation(submit);
+  Frames(2);
+  EXPECT_EQ(GameStateManager::CurrentState(), GameState::Play);
+  for (UIAnim* panel : {panels.jump, panels.spCity}) {
+    auto* pause = panel->GetComponent<UIPauseBase>();
+    ASSERT_NE(pause, nullptr);
+    EXPECT_TRUE(pause->btnResume->isDefault) << panel->gameObject()->name();
+  }
+}
+
+// The Return that presses Resume must not reach the HUD as well, where it would press the shown
+// get-out button and leave the driver on foot. The runner's order: the frame's keys, the
+// interface's navigation, then the frame.
+TEST_F(PausePanelsTest, TheReturnThatResumesLeavesTheDriverInTheCar) {
+  PlayFirstLevel();
+  hudtest::Press(KeyCode::Escape);
+  Seconds(0.5f);
+  ASSERT_EQ(GameStateManager::CurrentState(), GameState::Pause);
+  auto* hud = UIRampGamePlayManager::Instance();
+  ASSERT_TRUE(hud && hud->getOutVehicle);
+  int getOuts = 0;
+  hud->getOutVehicle->onClick.Add([&getOuts] { ++getOuts; });
+  for (bool down : {true, false}) {
+    Input::BeginFrame();
+    Input::InjectKey(KeyCode::Return, down);
+    UiSystem::ProcessNavigationInput();
+    Engine::Tick(hudtest::kFrame);
+  }
+  Seconds(0.5f);
+  EXPECT_EQ(GameStateManager::CurrentState(), GameState::Play);
+  EXPECT_EQ(getOuts, 0) << "the driver was put out of the car";
+}
+
 TEST_F(PausePanelsTest, LosingFocusWhilePlayingPausesWithThePanelUp) {
   PlayFirstLevel();
   Engine::ApplicationFocus(false);

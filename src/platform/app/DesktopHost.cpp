@@ -436,6 +436,23 @@ bool DesktopHost::PushPadButton(int button, bool down) {
   return SDL_PushEvent(&e) == 1;
 }
 
+bool DesktopHost::PushMouseButton(glm::vec2 screen, bool down) {
+  if (!H().window) return false;
+  int ww = 1, wh = 1;
+  SDL_GetWindowSize(H().window, &ww, &wh);
+  float sx = static_cast<float>(ww) / static_cast<float>(std::max(Screen::width(), 1));
+  float sy = static_cast<float>(wh) / static_cast<float>(std::max(Screen::height(), 1));
+  SDL_Event e{};
+  e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+  e.button.windowID = SDL_GetWindowID(H().window);
+  e.button.button = SDL_BUTTON_LEFT;
+  e.button.state = down ? SDL_PRESSED : SDL_RELEASED;
+  e.button.clicks = 1;
+  e.button.x = static_cast<int>(screen.x * sx);
+  e.button.y = static_cast<int>((static_cast<float>(Screen::height()) - screen.y) * sy);
+  return SDL_PushEvent(&e) == 1;
+}
+
 bool DesktopHost::PumpEvents() {
   auto& h = H();
   if (!h.window) return false;

@@ -45,6 +45,8 @@ class DesktopHost {
   // PumpEvents reads it (scripted players). False without a window.
   static bool PushKey(KeyCode key, bool down);
   static bool PushPadButton(int button, bool down);
+  // The left mouse button at a screen point (pixels, origin bottom left, as Input reports it).
+  static bool PushMouseButton(glm::vec2 screen, bool down);
 
   static bool IsOpen();
   static bool IsMinimized();

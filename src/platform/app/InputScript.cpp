@@ -9,6 +9,7 @@
 #include "platform/core/Time.h"
 #include "platform/input/Input.h"
 #include "platform/ui/UiSystem.h"
+#include "platform/ui/UiWalk.h"
 
 namespace {
 
@@ -48,6 +49,55 @@ std::string Rest(std::istringstream& in) {
   std::size_t start = rest.find_first_not_of(" \t");
   std::size_t end = rest.find_last_not_of(" \t\r");
   return start == std::string::npos ? "" : rest.substr(start, end - start + 1);
+}
+
+// The middle of the last visible text containing `wanted` on the top-most canvas that has one,
+// in screen pixels.
+struct TextPointFinder {
+  const std::string& wanted;
+  float scale = 1;
+  bool found = false;
+  glm::vec2 point{0, 0};
+  bool Enter(UiNode& n) {
+    if (n.alpha <= 0) return false;
+    auto* text = n.object->GetComponent<Text>();
+    if (!text || !text->isActiveAndEnabled() || text->IsDestroyRequested()) return true;
+    if (text->color.a * text->rendererAlpha() * n.alpha <= 0) return true;
+    if (text->DisplayedText().find(wanted) == std::string::npos) return true;
+    UiRect r = n.clipped ? n.frame.world.Intersect(n.clip) : n.frame.world;
+    if (r.width <= 0 || r.height <= 0) return true;
+    point = r.center() * scale;
+    object = n.object;
+    found = true;
+    return true;
+  }
+  void Leave(const UiNode&) {}
+  GameObject* object = nullptr;
+};
+
+// The button (or other widget) a text sits on, if any.
+Selectable* SelectableOf(GameObject* go) {
+  for (Transform* t = go ? &go->transform() : nullptr; t; t = t->parent())
+    if (auto* s = t->gameObject()->GetComponent<Selectable>()) return s;
+  return nullptr;
+}
+
+bool VisibleTextPoint(const std::string& wanted, glm::vec2& point) {
+  UiSystem::UpdateLayout();
+  const auto& canvases = Canvas::SortedRootCanvases();
+  for (auto it = canvases.rbegin(); it != canvases.rend(); ++it) {
+    TextPointFinder finder{wanted, (*it)->ScaleFactor() > 0 ? (*it)->ScaleFactor() : 1.0f};
+    uiwalk::WalkCanvas(**it, finder);
+    if (finder.found) {
+      // A text on a widget counts only once a press there would reach that widget: a loading
+      // screen or an ad over it takes the press as it would a person's.
+      Selectable* target = SelectableOf(finder.object);
+      if (target && UiSystem::SelectableAt(finder.point) != target) return false;
+      point = finder.point;
+      return true;
+    }
+  }
+  return false;
 }
 
 }  // namespace
@@ -114,8 +164,8 @@ bool InputScript::Parse(const std::string& text, std::string& error) {
       std::string rest;
       return !(in >> rest);
     };
-    if (word == "wait" || word == "timeout") {
-      c.kind = word == "wait" ? K::Wait : K::Timeout;
+    if (word == "wait" || word == "wait-play" || word == "timeout") {
+      c.kind = word == "wait" ? K::Wait : word == "wait-play" ? K::WaitPlay : K::Timeout;
       if (!readSeconds(c.seconds, false)) return bad(word + " needs seconds");
     } else if (word == "wait-log" || word == "wait-text" || word == "expect-no-text" || word == "screenshot") {
       c.kind = word == "wait-log"         ? K::WaitLog
@@ -135,6 +185,11 @@ bool InputScript::Parse(const std::string& text, std::string& error) {
       c.kind = K::Pad;
       if (!(in >> c.code) || c.code < 0 || c.code > 31) return bad("pad needs a button number 0..31");
       if (!readSeconds(c.seconds, true)) return bad("pad needs seconds >= 0");
+    } else if (word == "click" || word == "click-if") {
+      c.kind = word == "click" ? K::Click : K::ClickIf;
+      if (c.kind == K::ClickIf && !readSeconds(c.seconds, false)) return bad("click-if needs seconds, then a text");
+      c.text = Rest(in);
+      if (c.text.empty()) return bad(word + " needs a text");
     } else if (word == "quit") {
       c.kind = K::Quit;
     } else {
@@ -145,26 +200,44 @@ bool InputScript::Parse(const std::string& text, std::string& error) {
   return true;
 }
 
-void InputScript::Send(bool pad, int code, bool down, bool window) {
-  if (window) {
-    if (pad) DesktopHost::PushPadButton(code, down);
-    else DesktopHost::PushKey(static_cast<KeyCode>(code), down);
-  } else if (pad) {
-    Input::InjectGamepadButton(code, down);
-  } else {
-    Input::InjectKey(static_cast<KeyCode>(code), down);
+void InputScript::Send(Device device, int code, bool down, bool window, glm::vec2 screen) {
+  switch (device) {
+    case Device::Key:
+      if (window) DesktopHost::PushKey(static_cast<KeyCode>(code), down);
+      else Input::InjectKey(static_cast<KeyCode>(code), down);
+      break;
+    case Device::Pad:
+      if (window) DesktopHost::PushPadButton(code, down);
+      else Input::InjectGamepadButton(code, down);
+      break;
+    case Device::Mouse:
+      if (window) {
+        DesktopHost::PushMouseButton(screen, down);
+      } else {
+        Input::InjectMousePosition(screen);
+        Input::InjectMouseButton(0, down);
+      }
+      break;
   }
 }
 
 void InputScript::Fail(const Command& c, const std::string& why) {
   failure_ = "input script line " + std::to_string(c.line) + ": " + why;
   Log::Error(failure_);
+  // What was there instead tells the reader where the run went.
+  std::string shown;
+  for (const std::string& t : UiSystem::VisibleTexts()) shown += (shown.empty() ? "" : " | ") + t;
+  Selectable* focus = UiSystem::Focused();
+  Log::Info("input script: on screen: " + shown + "; focus on " + (focus ? focus->gameObject()->name() : "nothing"));
 }
 
 bool InputScript::RunCommand(const Command& c, bool window) {
   using K = Command::Kind;
   double now = Time::unscaledTime();
-  if (stepStarted_ < 0) stepStarted_ = now;
+  if (stepStarted_ < 0) {
+    stepStarted_ = now;
+    stepStartedPlay_ = Time::time();
+  }
   double waited = now - stepStarted_;
   auto waitFor = [&](bool met, const std::string& what) {
     if (met) return true;
@@ -173,6 +246,8 @@ bool InputScript::RunCommand(const Command& c, bool window) {
   };
   switch (c.kind) {
     case K::Wait: return waited >= c.seconds;
+    case K::WaitPlay:
+      return waitFor(Time::time() - stepStartedPlay_ >= c.seconds, std::to_string(c.seconds) + " s of play");
     case K::Timeout: timeout_ = c.seconds; return true;
     case K::WaitLog: return waitFor(log_->Find(c.text), "log line \"" + c.text + "\"");
     case K::WaitText: {
@@ -190,13 +265,25 @@ bool InputScript::RunCommand(const Command& c, bool window) {
     }
     case K::Press:
     case K::Pad: {
-      bool pad = c.kind == K::Pad;
-      Send(pad, c.code, true, window);
-      pendingReleases_.push_back({pad, c.code, now + c.seconds, frame_});
+      Device device = c.kind == K::Pad ? Device::Pad : Device::Key;
+      Send(device, c.code, true, window);
+      pendingReleases_.push_back({device, c.code, {0, 0}, now + c.seconds, frame_});
       return true;
     }
-    case K::Hold: Send(false, c.code, true, window); return true;
-    case K::Release: Send(false, c.code, false, window); return true;
+    case K::Click:
+    case K::ClickIf: {
+      glm::vec2 point;
+      bool there = VisibleTextPoint(c.text, point);
+      if (c.kind == K::ClickIf && !there) return waited >= c.seconds;
+      if (!waitFor(there, "text \"" + c.text + "\" to click")) return false;
+      Log::Info("input script: click \"" + c.text + "\" at " + std::to_string(static_cast<int>(point.x)) + "," +
+                std::to_string(static_cast<int>(point.y)));
+      Send(Device::Mouse, 0, true, window, point);
+      pendingReleases_.push_back({Device::Mouse, 0, point, now, frame_});
+      return true;
+    }
+    case K::Hold: Send(Device::Key, c.code, true, window); return true;
+    case K::Release: Send(Device::Key, c.code, false, window); return true;
     case K::Screenshot: {
       std::string error;
       if (!window) return true;
@@ -216,7 +303,7 @@ void InputScript::Step(bool window) {
   ++frame_;
   for (auto it = pendingReleases_.begin(); it != pendingReleases_.end();) {
     if (frame_ > it->frame && now >= it->at) {
-      Send(it->pad, it->code, false, window);
+      Send(it->device, it->code, false, window, it->point);
       it = pendingReleases_.erase(it);
     } else {
       ++it;
@@ -228,8 +315,9 @@ void InputScript::Step(bool window) {
     if (!RunCommand(c, window)) return;
     ++next_;
     stepStarted_ = -1;
-    if (c.kind == Command::Kind::Press || c.kind == Command::Kind::Pad || c.kind == Command::Kind::Hold ||
-        c.kind == Command::Kind::Release)
+    if (c.kind == Command::Kind::Press || c.kind == Command::Kind::Pad || c.kind == Command::Kind::Click ||
+        c.kind == Command::Kind::ClickIf ||
+        c.kind == Command::Kind::Hold || c.kind == Command::Kind::Release)
       return;
   }
 }
