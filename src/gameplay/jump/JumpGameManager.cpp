@@ -67,6 +67,20 @@ void JumpGameManager::MeasureFlight(float dt) {
   GameObject* player = ActivePlayer();
   if (gate && player) distance = glm::distance(gate->transform().position(), player->transform().position());
   if (GameplayHud* hud = GameplayHud::Instance()) hud->UpdateReward(distance, currentPlayTime);
+  GiveUpWhenStranded(dt);
+}
+
+void JumpGameManager::GiveUpWhenStranded(float dt) {
+  // A car that comes to rest past the end gate without touching a landing ground (on the ramp's
+  // lip, on the valley floor) would wait for ever: no countdown runs any more.
+  if (GameStateManager::CurrentState() != GameState::Play) return;
+  CarController* car = ActivePlayerCar();
+  bool resting = car && static_cast<int>(std::abs(car->speed())) == 0;
+  restingTime_ = resting ? restingTime_ + dt : 0;
+  if (restingTime_ < kStrandedTime) return;
+  restingTime_ = 0;
+  Log::Info(std::string(TAG) + "the car stands past the end gate without landing: a bad jump");
+  GameStateManager::WaitGameOver();
 }
 
 Routine JumpGameManager::IEComplete() {

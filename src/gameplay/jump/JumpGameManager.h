@@ -21,6 +21,7 @@ class JumpGameManager : public GameManager, public JumpGameLink {
   static constexpr float kCompleteDelay = 3;     // real s from the car at rest to Complete
   static constexpr float kSuccessInterDelay = 4; // real s from the car at rest to the interstitial
   static constexpr float kGameOverDelay = 3;     // real s from WaitGameOver to GameOver
+  static constexpr float kStrandedTime = 5;      // s at rest past the end gate, no landing: a bad jump
   static constexpr const char* TAG = "[JumpGameManager] ";
 
   // The running jump manager, or null (another mode, or none).
@@ -77,6 +78,7 @@ class JumpGameManager : public GameManager, public JumpGameLink {
   void CountDown(float dt);
   void CheckLanding();
   void MeasureFlight(float dt);
+  void GiveUpWhenStranded(float dt);
   void SetControl(bool on);
   void GrindToHalt();
   void ShowInterstitial(const char* placement);
@@ -84,4 +86,5 @@ class JumpGameManager : public GameManager, public JumpGameLink {
   Routine IEGameOver();
 
   bool gameOverStarted_ = false;
+  float restingTime_ = 0;  // s the car has stood still while the flight is measured
 };

@@ -144,6 +144,21 @@ TEST_F(JumpFlow, ACarBackedOffTheStartPadIsPutBackOnIt) {
   EXPECT_FALSE(jump->IsTriggered());
 }
 
+TEST_F(JumpFlow, ACarAtRestPastTheEndGateWithoutALandingIsABadJump) {
+  CarController* car = Drive();
+  ASSERT_NE(car, nullptr);
+  JumpGameManager* jump = JumpGameManager::Instance();
+  // As if through the end gate but stopped short of any landing ground: the countdown no longer
+  // runs, so only the resting car can end the run.
+  jump->SetJumping(true);
+  Seconds(JumpGameManager::kStrandedTime - 1);
+  EXPECT_EQ(GameStateManager::CurrentState(), GameState::Play) << "a short stop is not the end";
+  ASSERT_TRUE(FramesUntil([] { return GameStateManager::CurrentState() == GameState::WaitGameOver; }, 60 * 3));
+  EXPECT_EQ(jump->FinishType(), FinishType::Fail);
+  ASSERT_TRUE(FramesUntil([] { return GameStateManager::CurrentState() == GameState::GameOver; }, 60 * 5))
+      << "the bad-jump screen with its way on follows";
+}
+
 TEST_F(JumpFlow, AFlightIsJudgedOnceCompletesAfterTheCarStandsAndOpensTheNextLevel) {
   EnterJumpLevel(0);
   StartJumpBot(JumpAutopilot::Style::Boosted);
