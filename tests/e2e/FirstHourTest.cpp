@@ -231,6 +231,48 @@ TEST(FirstHour, HeadlessFromTheSplashThroughALevelTheGarageAndAJump) {
   EXPECT_TRUE(Owned(p, 4)) << "the reward car of the second finish";
 }
 
+// The fifth finish opens the special city. The bot plays the first five levels (the stretch the
+// tests here walk by hand up to the first jump); then a person takes the city's card with the
+// mouse and drives a run; the coin offer left alone pays its base, and the next run starts.
+TEST(FirstHour, AfterFiveFinishesACityRunIsTakenFromTheMenu) {
+  TempDir dir;
+  std::string services = dir.File("services.json");
+  WriteFile(services, R"({"remoteConfig": {"published": {"timeSessionSPCity": 14}}})");
+  ProcessResult bot = RunAirtime("--headless --quiet --autoplay --levels 5 --data-dir " + dir.str() +
+                                 " --services " + services);
+  ASSERT_EQ(bot.exitCode, 0) << bot.output;
+  const long long before = StoredProgress(dir.str())["coin"].get<long long>();
+  ScriptedRun run = PlayScript(dir, R"(timeout 150
+wait-log OnSceneLoaded: MainMenu
+wait 1.5
+click Play
+wait 1.5
+click Special City
+wait-log OnSceneLoaded: SpecialCityLevel
+wait-play 1
+hold W
+wait 3
+press D 0.8
+hold Space
+wait 0.6
+release Space
+wait 2
+release W
+wait-log Play --> Complete
+wait-log coin offer
+wait-log Complete --> Play
+wait 1
+quit
+)", "--headless --seconds 400 --services " + services, "city");
+  ASSERT_EQ(run.result.exitCode, 0) << run.result.output << run.log;
+  ExpectInOrder(run.log, {"OnSceneLoaded: MainMenu", "StateChanged: Ready --> Play", "OnSceneLoaded: SpecialCityLevel",
+                          "StateChanged: Play --> Complete", "[CityEndScreens] coin offer x",
+                          "StateChanged: Complete --> Play", "[CityEnd] coin offer credited:"});
+  EXPECT_EQ(run.log.find("[CityBot]"), std::string::npos) << "the person drove";
+  nlohmann::json p = StoredProgress(dir.str());
+  EXPECT_EQ(p["coin"].get<long long>(), before + CreditedLessSpent(run.log)) << "coins = credited rewards - purchases";
+}
+
 // In a window the covers come up and are closed as a person would; the run goes as far as the
 // jump's driver choice (frame times vary in a window, and the flight with them) and back.
 TEST(FirstHour, InAWindowThroughConsentTheAdsALevelAndTheGarageToAJump) {
