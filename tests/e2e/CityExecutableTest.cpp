@@ -28,16 +28,7 @@ TEST(CityExecutable, APersonDrivesARunDeclinesTheOfferAndTheNextRunStarts) {
 timeout 120
 wait-log Ready --> Play
 wait 1
-hold W
-wait 3
-press D 0.8
-hold Space
-wait 0.6
-release Space
-wait 2
-release W
-wait-log Play --> Complete
-wait 1.5
+)" + kDriveACityRunToItsEnd + R"(wait 1.5
 press Escape
 wait-log coin offer
 wait 1

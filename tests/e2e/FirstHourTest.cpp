@@ -250,16 +250,7 @@ wait 1.5
 click Special City
 wait-log OnSceneLoaded: SpecialCityLevel
 wait-play 1
-hold W
-wait 3
-press D 0.8
-hold Space
-wait 0.6
-release Space
-wait 2
-release W
-wait-log Play --> Complete
-wait-log coin offer
+)" + kDriveACityRunToItsEnd + R"(wait-log coin offer
 wait-log Complete --> Play
 wait 1
 quit

@@ -72,6 +72,20 @@ wait 0.5
 press Escape
 )";
 
+// A special city run once it plays: full throttle, a handbrake turn to the right (a drift), on
+// to the run's end.
+inline const std::string kDriveACityRunToItsEnd = R"(
+hold W
+wait 3
+press D 0.8
+hold Space
+wait 0.6
+release Space
+wait 2
+release W
+wait-log Play --> Complete
+)";
+
 // From the driver choice's Play: the driver (first slot) walks forward, then across to the car of
 // the first slot, and gets in with E.
 inline const std::string kWalkToTheCarAndGetIn = R"(
