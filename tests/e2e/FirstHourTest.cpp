@@ -90,15 +90,7 @@ press Escape
 wait-log [Garage] camera view Default
 wait 1.5
 # a jump
-press Return
-wait 1.5
-press Right
-wait 0.3
-press Right
-wait 0.3
-press Return
-wait-log OnSceneLoaded: JUMP_LV0
-{start-interstitial}wait-play 2
+)" + kFromTheMenuIntoTheFirstJumpLevel + R"({start-interstitial}wait-play 2
 screenshot {dir}/jump-driver.png
 {window-back-to-menu}press Return
 )" + kWalkToTheCarAndGetIn + R"(hold W

@@ -72,6 +72,19 @@ wait 0.5
 press Escape
 )";
 
+// From the main menu's Play (focused) to the mode choice's Car Jump card (two to the right),
+// until the first jump level has loaded.
+inline const std::string kFromTheMenuIntoTheFirstJumpLevel = R"(
+press Return
+wait 1.5
+press Right
+wait 0.3
+press Right
+wait 0.3
+press Return
+wait-log OnSceneLoaded: JUMP_LV0
+)";
+
 // A special city run once it plays: full throttle, a handbrake turn to the right (a drift), on
 // to the run's end.
 inline const std::string kDriveACityRunToItsEnd = R"(

@@ -18,15 +18,7 @@ namespace {
 std::string JumpByKeyboard(const std::string& runUp) {
   return "timeout 200\n" + kCloseFirstLanguageChoice + R"(
 wait 1
-press Return
-wait 1.5
-press Right
-wait 0.3
-press Right
-wait 0.3
-press Return
-wait-log OnSceneLoaded: JUMP_LV0
-wait 2
+)" + kFromTheMenuIntoTheFirstJumpLevel + R"(wait 2
 press Return
 )" + kWalkToTheCarAndGetIn + R"()" + runUp + R"(
 wait-log Play --> WaitComplete
